@@ -1,0 +1,227 @@
+#include "platform/http/CurlClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace pelluvia::http {
+namespace {
+
+void GlobalInitOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Used when the server's status line carries no phrase (HTTP/2 never does).
+const char* StandardPhrase(long status) {
+  switch (status) {
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Unknown Error";
+  }
+}
+
+// One GET: the easy handle, what arrives for it, and its callback.
+struct Transfer {
+  Request request;
+  std::function<void(Response)> onDone;
+  CURL* easy = nullptr;
+  std::string body;
+  std::string phrase;  // reason phrase of the last status line (redirects replace it)
+  bool overCap = false;
+  char errbuf[CURL_ERROR_SIZE] = {};
+
+  Transfer(Request r, std::function<void(Response)> cb) : request(std::move(r)), onDone(std::move(cb)) {
+    easy = curl_easy_init();
+  }
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+  }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (n > t->request.maxBytes - std::min(t->body.size(), t->request.maxBytes)) {
+      t->overCap = true;
+      return 0;  // curl aborts the transfer with a write error
+    }
+    t->body.append(data, n);
+    return n;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) {
+      // "HTTP/1.1 404 Not Found\r\n": the phrase follows the second blank.
+      t->phrase.clear();
+      size_t first = line.find(' ');
+      size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+      if (second != std::string_view::npos) {
+        std::string_view rest = line.substr(second + 1);
+        while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n' || rest.back() == ' ')) rest.remove_suffix(1);
+        t->phrase.assign(rest);
+      }
+    }
+    return n;
+  }
+
+  bool Configure() {
+    if (!easy) return false;
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    // Addresses come from the network (notice pictures); nothing but the web is fetched.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSec * 1000));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutSec * 1000));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    return true;
+  }
+
+  Response Finish(CURLcode code) {
+    Response r;
+    if (easy) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+    if (!easy) {
+      r.error = "could not start a transfer";
+    } else if (overCap || code == CURLE_FILESIZE_EXCEEDED) {
+      r.error = "reply larger than " + std::to_string(request.maxBytes) + " bytes";
+    } else if (code != CURLE_OK) {
+      r.error = errbuf[0] ? errbuf : curl_easy_strerror(code);
+    } else if (r.status >= 400) {
+      r.error = std::to_string(r.status) + " " + (phrase.empty() ? StandardPhrase(r.status) : phrase);
+    }
+    // A cut-off body is never handed on as if it were the reply.
+    if (code == CURLE_OK) r.body = std::move(body);
+    return r;
+  }
+};
+
+}  // namespace
+
+struct CurlClient::Impl {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<Transfer>> submitted;  // waiting for the worker
+  std::deque<std::pair<std::function<void(Response)>, Response>> finished;  // waiting for Poll
+  bool stopping = false;
+  CURLM* multi = nullptr;
+  std::thread worker;
+
+  void Run() {
+    std::vector<std::unique_ptr<Transfer>> active;
+    for (;;) {
+      std::vector<std::unique_ptr<Transfer>> fresh;
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) break;
+        fresh.swap(submitted);
+      }
+      for (auto& t : fresh) {
+        if (t->Configure() && curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
+          active.push_back(std::move(t));
+        } else {
+          Deliver(*t, t->Finish(CURLE_FAILED_INIT));
+        }
+      }
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        auto it = std::find_if(active.begin(), active.end(), [&](auto& t) { return t->easy == msg->easy_handle; });
+        if (it == active.end()) continue;
+        CURLcode code = msg->data.result;  // read before the handle is removed
+        curl_multi_remove_handle(multi, (*it)->easy);
+        Deliver(**it, (*it)->Finish(code));
+        active.erase(it);
+      }
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& t : active) curl_multi_remove_handle(multi, t->easy);
+  }
+
+  void Deliver(Transfer& t, Response r) {
+    std::lock_guard lock(mutex);
+    finished.emplace_back(std::move(t.onDone), std::move(r));
+  }
+};
+
+CurlClient::CurlClient() : impl_(std::make_unique<Impl>()) {
+  GlobalInitOnce();
+  impl_->multi = curl_multi_init();
+  impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
+}
+
+CurlClient::~CurlClient() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  curl_multi_wakeup(impl_->multi);
+  impl_->worker.join();
+  curl_multi_cleanup(impl_->multi);
+}
+
+void CurlClient::Submit(Request request, std::function<void(Response)> onDone) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->submitted.push_back(std::make_unique<Transfer>(std::move(request), std::move(onDone)));
+  }
+  curl_multi_wakeup(impl_->multi);
+}
+
+void CurlClient::Poll() {
+  std::deque<std::pair<std::function<void(Response)>, Response>> ready;
+  {
+    std::lock_guard lock(impl_->mutex);
+    ready.swap(impl_->finished);
+  }
+  for (auto& [onDone, response] : ready)
+    if (onDone) onDone(std::move(response));
+}
+
+Response CurlClient::Fetch(const Request& request) {
+  GlobalInitOnce();
+  Transfer t(request, nullptr);
+  if (!t.Configure()) return t.Finish(CURLE_FAILED_INIT);
+  return t.Finish(curl_easy_perform(t.easy));
+}
+
+}  // namespace pelluvia::http

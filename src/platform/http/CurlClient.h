@@ -1,0 +1,47 @@
+// HTTP GET over libcurl. Transfers run on one worker thread (the multi interface); finished
+// replies wait in a queue until the owner's thread calls Poll(), so callbacks never race the game.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace pelluvia::http {
+
+struct Request {
+  std::string url;
+  size_t maxBytes = 1 << 20;  // a reply body larger than this is aborted while it arrives
+  double timeoutSec = 10;
+  double connectTimeoutSec = 5;
+};
+
+struct Response {
+  long status = 0;
+  std::string body;
+  // Empty on success. For a status of 400 or more: the number, a blank and the status phrase
+  // ("404 Not Found"). For a failed transfer: curl's description of what went wrong.
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+class CurlClient {
+ public:
+  CurlClient();
+  // Stops the worker; transfers still in flight are dropped and their callbacks never run.
+  ~CurlClient();
+  CurlClient(const CurlClient&) = delete;
+  CurlClient& operator=(const CurlClient&) = delete;
+
+  // Thread-safe. `onDone` runs later, once, inside Poll().
+  void Submit(Request request, std::function<void(Response)> onDone);
+  // Runs the callbacks of every transfer finished so far, on the calling thread.
+  void Poll();
+  // Blocking single transfer with the same rules, for tests and tools.
+  static Response Fetch(const Request& request);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pelluvia::http

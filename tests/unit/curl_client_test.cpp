@@ -1,0 +1,233 @@
+// The HTTP client against a real server on an ephemeral loopback port.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "platform/http/CurlClient.h"
+
+namespace pelluvia::http {
+namespace {
+
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("{\"a\":1}", "application/json");
+    });
+    server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("no such code", "text/plain");
+    });
+    server_.Get("/teapot", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 429;
+      res.set_content("slow down", "text/plain");
+    });
+    server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("/hello", 302);
+    });
+    server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("/loop", 302);
+    });
+    // 2 MiB with a length header: refused as soon as the header says so.
+    server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(2 << 20, 'x'), "text/plain");
+    });
+    // 2 MiB in chunks, no length known: the cap must act while the body arrives.
+    server_.Get("/stream", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+        if (offset >= (2u << 20)) {
+          sink.done();
+          return true;
+        }
+        std::string chunk(64 * 1024, 'y');
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
+    // One request per connection, so a small pool never sits on idle kept-alive sockets.
+    server_.set_keep_alive_max_count(1);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~LoopbackServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A socket that listens and never accepts: the kernel completes the handshake, no reply ever comes.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(fd_, 16);
+    socklen_t len = sizeof addr;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
+  ~SilentServer() { close(fd_); }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+Response PollUntilDone(CurlClient& client, const Request& request) {
+  std::optional<Response> got;
+  client.Submit(request, [&](Response r) { got = std::move(r); });
+  // Generous safety net only; the assertions below never depend on timing.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!got && std::chrono::steady_clock::now() < deadline) {
+    client.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(got.has_value()) << "no reply delivered for " << request.url;
+  return got.value_or(Response{});
+}
+
+struct Case {
+  const char* path;
+  size_t maxBytes;
+  long status;
+  const char* error;  // exact text; empty for success
+  const char* body;
+};
+
+class CurlClientCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CurlClientCase, BlockingAndPolledFetchAgree) {
+  static LoopbackServer server;
+  const Case& c = GetParam();
+  Request request{server.Url(c.path), c.maxBytes};
+  CurlClient client;
+  for (const Response& r : {CurlClient::Fetch(request), PollUntilDone(client, request)}) {
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.ok(), std::string(c.error).empty());
+    EXPECT_EQ(r.body, c.body);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CurlClientCase,
+    ::testing::Values(Case{"/hello", 1 << 20, 200, "", "{\"a\":1}"},
+                      Case{"/missing", 1 << 20, 404, "404 Not Found", "no such code"},
+                      Case{"/teapot", 1 << 20, 429, "429 Too Many Requests", "slow down"},
+                      Case{"/moved", 1 << 20, 200, "", "{\"a\":1}"},
+                      Case{"/big", 1 << 20, 200, "reply larger than 1048576 bytes", ""},
+                      Case{"/stream", 1 << 20, 200, "reply larger than 1048576 bytes", ""}));
+
+TEST(CurlClient, StreamedBodyUnderTheCapArrivesWhole) {
+  LoopbackServer server;
+  Response r = CurlClient::Fetch({server.Url("/stream"), 4 << 20});
+  EXPECT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.body.size(), 2u << 20);
+}
+
+TEST(CurlClient, EndlessRedirectsFail) {
+  LoopbackServer server;
+  Response r = CurlClient::Fetch({server.Url("/loop")});
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error.find("redirect"), std::string::npos) << r.error;
+}
+
+TEST(CurlClient, ServerThatNeverAnswersTimesOut) {
+  SilentServer silent;
+  Request request{silent.Url(), 1 << 20, 0.3, 0.3};
+  CurlClient client;
+  for (const Response& r : {CurlClient::Fetch(request), PollUntilDone(client, request)}) {
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+    EXPECT_TRUE(r.body.empty());
+  }
+}
+
+TEST(CurlClient, NothingButTheWebIsFetched) {
+  Response r = CurlClient::Fetch({"file:///etc/passwd"});
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(r.body.empty());
+}
+
+TEST(CurlClient, RefusedConnectionReportsTransportError) {
+  int port;
+  {
+    SilentServer gone;  // take a free port, then close it
+    port = std::stoi(gone.Url().substr(std::string("http://127.0.0.1:").size()));
+  }
+  Response r = CurlClient::Fetch({"http://127.0.0.1:" + std::to_string(port) + "/"});
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(CurlClient, CallbacksRunOnlyInsidePollOnTheCallersThread) {
+  LoopbackServer server;
+  CurlClient client;
+  int calls = 0;
+  std::thread::id ranOn;
+  client.Submit({server.Url("/hello")}, [&](Response) {
+    ++calls;
+    ranOn = std::this_thread::get_id();
+  });
+  // The reply may well have arrived by now; without Poll() it must still be waiting.
+  Response probe = CurlClient::Fetch({server.Url("/hello")});
+  ASSERT_TRUE(probe.ok());
+  EXPECT_EQ(calls, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (calls == 0 && std::chrono::steady_clock::now() < deadline) {
+    client.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  client.Poll();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(CurlClient, ManyParallelRequestsEachAnswerOnce) {
+  LoopbackServer server;
+  CurlClient client;
+  std::vector<int> calls(24, 0);
+  for (size_t i = 0; i < calls.size(); ++i)
+    client.Submit({server.Url(i % 2 ? "/hello" : "/missing")}, [&calls, i](Response r) {
+      ++calls[i];
+      EXPECT_EQ(r.ok(), i % 2 == 1) << r.error;
+    });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::count(calls.begin(), calls.end(), 1) < static_cast<long>(calls.size()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    client.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (int c : calls) EXPECT_EQ(c, 1);
+}
+
+TEST(CurlClient, DestroyingWithTransfersInFlightDropsThem) {
+  SilentServer silent;
+  bool called = false;
+  {
+    CurlClient client;
+    client.Submit({silent.Url(), 1 << 20, 60, 60}, [&](Response) { called = true; });
+    client.Poll();
+  }  // must return without waiting for the 60 s timeout
+  EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace pelluvia::http
