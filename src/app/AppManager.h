@@ -1,0 +1,53 @@
+// The controller of the main scene: owns the application state and advances it once a frame,
+// sequencing the care managers, the event dialogs, reminders, death and the reset.
+#pragma once
+#include <cstdint>
+
+#include "platform/Engine.h"
+
+namespace pelluvia {
+
+class AppManager : public Component {
+ public:
+  enum class STATE : int32_t {
+    NONE = 0,
+    NEW = 1,
+    NEW_WAITING = 2,
+    START = 3,
+    RESUME = 4,
+    NORMAL = 5,
+    WAITING = 6,
+    CANT_UPDATE_WAITING = 7,
+    WATER_CHANGE = 8,
+    WATER_CHANGE_END = 9,
+    PICTURE = 10,
+    POOL_LV_UP = 11,
+    POOL_LV_RESET = 12,
+    DIE = 13,
+    RESET = 14,
+  };
+  static const char* StateName(STATE s);
+
+  STATE state() const { return state_; }
+  void state(STATE s);
+
+  GameObject* player = nullptr;
+  GameObject* uiCanvas = nullptr;
+  GameObject* buttons = nullptr;
+  GameObject* texts = nullptr;
+  GameObject* watchEndButton = nullptr;
+  Template adLoadCanvasPrefab;
+  bool isLangJa = true;
+  std::string firstBootFlagSaveKey = "firstBootFlag";
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void Inspect(nlohmann::json& snapshot) const override;
+
+ private:
+  STATE state_ = STATE::NONE;
+};
+
+}  // namespace pelluvia

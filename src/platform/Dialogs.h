@@ -1,0 +1,22 @@
+// The native dialog service: message and choice dialogs with three labels set before each.
+// Each show returns at once; the callback runs exactly once, on the main thread, when closed.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pelluvia {
+
+using DialogCallback = std::function<void(bool)>;
+
+class IDialogService {
+ public:
+  virtual ~IDialogService() = default;
+  virtual void SetLabels(const std::string& confirm, const std::string& refuse, const std::string& single) = 0;
+  virtual void ShowMessage(const std::string& text, DialogCallback cb) = 0;
+  virtual void ShowMessage(const std::string& title, const std::string& text, DialogCallback cb) = 0;
+  virtual void ShowChoice(const std::string& text, DialogCallback cb) = 0;
+  virtual void ShowChoice(const std::string& title, const std::string& text, DialogCallback cb) = 0;
+};
+
+}  // namespace pelluvia

@@ -1,0 +1,15 @@
+// Everything a game component needs from the engine layer.
+#pragma once
+#include "platform/Analytics.h"
+#include "platform/Clock.h"
+#include "platform/Component.h"
+#include "platform/Dialogs.h"
+#include "platform/GameObject.h"
+#include "platform/MediationAds.h"
+#include "platform/Notifications.h"
+#include "platform/Preferences.h"
+#include "platform/Routine.h"
+#include "platform/System.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+#include "platform/Log.h"

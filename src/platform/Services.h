@@ -1,0 +1,35 @@
+// The platform services a world is given. The back end (desktop or headless) owns them; game code
+// reaches them only through these interfaces. Services a back end does not offer stay null.
+#pragma once
+
+namespace pelluvia {
+
+class IClock;
+class IPreferences;
+class ISystem;
+class IDialogService;
+class INotificationService;
+class IAnalyticsClient;
+class IMediationAds;
+class IAudioService;
+class IPhysics;
+class IEventSink;
+namespace http {
+class CurlClient;
+}
+
+struct Services {
+  IClock* clock = nullptr;
+  IPreferences* prefs = nullptr;
+  ISystem* system = nullptr;
+  IDialogService* dialogs = nullptr;
+  INotificationService* notifications = nullptr;
+  IAnalyticsClient* analytics = nullptr;
+  IMediationAds* ads = nullptr;
+  IAudioService* audio = nullptr;
+  IPhysics* physics = nullptr;
+  http::CurlClient* http = nullptr;
+  IEventSink* events = nullptr;
+};
+
+}  // namespace pelluvia

@@ -1,0 +1,38 @@
+#include "platform/headless/HeadlessServices.h"
+
+namespace pelluvia {
+
+void HeadlessNotifications::RegisterChannel(const std::string& id, const std::string& name, const std::string& d) {
+  if (events_) events_->Emit("notify_channel", {{"id", id}, {"name", name}, {"description", d}});
+}
+
+void HeadlessNotifications::CancelAll() {
+  pending.clear();
+  if (events_) events_->Emit("notify_clear", nlohmann::json::object());
+}
+
+void HeadlessNotifications::Schedule(const std::string& title, const std::string& text, double delay,
+                                     const std::string& channel, int) {
+  pending.push_back({title, text, channel, delay});
+  if (events_) events_->Emit("notify", {{"delay", delay}, {"text", text}, {"title", title}, {"channel", channel}});
+}
+
+void HeadlessAnalytics::SendPageView(const std::string& page) {
+  pages.push_back(page);
+  if (events_) events_->Emit("page", {{"name", page}});
+}
+
+void HeadlessAds::Initialize() {
+  Record("sdk_init");
+  if (onInit_) onInit_();
+}
+
+void HeadlessAds::Record(const char* what) {
+  if (events_) events_->Emit("ad", {{"what", what}});
+}
+
+void HeadlessSystem::OpenURL(const std::string& url) {
+  if (events_) events_->Emit("open_url", {{"url", url}});
+}
+
+}  // namespace pelluvia

@@ -1,0 +1,76 @@
+// The headless back end's recording services: notifications, analytics, ads and system.
+#pragma once
+#include <vector>
+
+#include "platform/Analytics.h"
+#include "platform/Events.h"
+#include "platform/MediationAds.h"
+#include "platform/Notifications.h"
+#include "platform/System.h"
+
+namespace pelluvia {
+
+class HeadlessNotifications : public INotificationService {
+ public:
+  explicit HeadlessNotifications(IEventSink* e) : events_(e) {}
+  void RegisterChannel(const std::string& id, const std::string& name, const std::string& description) override;
+  void CancelAll() override;
+  void Schedule(const std::string& title, const std::string& text, double delaySeconds, const std::string& channel,
+                int badge) override;
+  struct Scheduled {
+    std::string title, text, channel;
+    double delay;
+  };
+  std::vector<Scheduled> pending;
+
+ private:
+  IEventSink* events_;
+};
+
+class HeadlessAnalytics : public IAnalyticsClient {
+ public:
+  explicit HeadlessAnalytics(IEventSink* e) : events_(e) {}
+  void Configure(const std::string&, const std::string&, const std::string&) override {}
+  void SendPageView(const std::string& page) override;
+  std::vector<std::string> pages;
+
+ private:
+  IEventSink* events_;
+};
+
+class HeadlessAds : public IMediationAds {
+ public:
+  explicit HeadlessAds(IEventSink* e) : events_(e) {}
+  void OnInitialized(std::function<void()> callback) override { onInit_ = std::move(callback); }
+  void SetSdkKey(const std::string&) override { Record("sdk_key"); }
+  void Initialize() override;
+  void SetDataProcessingOptions() override { Record("data_processing_options"); }
+  void ShowMediationDebugger() override { Record("mediation_debugger"); }
+  void ShowBanner(const std::string&) override { Record("banner_show"); }
+  void HideBanner() override { Record("banner_hide"); }
+  void LoadInterstitial(const std::string&) override { Record("interstitial_load"); }
+  bool IsInterstitialReady(const std::string&) override { return true; }
+  void ShowInterstitial(const std::string&) override { Record("interstitial_show"); }
+
+ private:
+  void Record(const char* what);
+  IEventSink* events_;
+  std::function<void()> onInit_;
+};
+
+class HeadlessSystem : public ISystem {
+ public:
+  HeadlessSystem(IEventSink* e, SystemLanguage lang, bool dev) : events_(e), lang_(lang), dev_(dev) {}
+  SystemLanguage language() const override { return lang_; }
+  bool isDevelopmentBuild() const override { return dev_; }
+  void OpenURL(const std::string& url) override;
+  void Quit() override { quit = true; }
+  bool quit = false;
+
+ private:
+  IEventSink* events_;
+  SystemLanguage lang_;
+  bool dev_;
+};
+
+}  // namespace pelluvia

@@ -1,0 +1,43 @@
+#include "services/GoogleAnalytics.h"
+
+namespace pelluvia {
+
+namespace {
+GoogleAnalytics* InstanceOf(World& world) {
+  for (auto* ga : world.FindObjectsOfType<GoogleAnalytics>(true))
+    if (ga->gameObject().persistent()) return ga;
+  return nullptr;
+}
+}  // namespace
+
+void GoogleAnalytics::Awake() {
+  if (InstanceOf(world())) {
+    world().Destroy(&gameObject());
+    return;
+  }
+  world().DontDestroyOnLoad(gameObject());
+  isInstance_ = true;
+  Connect();
+}
+
+void GoogleAnalytics::OnDestroy() { m_ga = nullptr; }
+
+void GoogleAnalytics::Connect() {
+  if (!m_ga) {
+    m_ga = world().services().analytics;
+    if (m_ga) m_ga->Configure(profileId, appname, appversion);
+  }
+}
+
+void GoogleAnalytics::SendScreenTitle(const std::string& screenTitle) {
+  if (m_ga) m_ga->SendPageView(screenTitle);
+}
+
+void GoogleAnalytics::Send(World& world, const std::string& screenTitle) {
+  GoogleAnalytics* instance = InstanceOf(world);
+  if (!instance) return;
+  instance->SendScreenTitle(screenTitle);
+  Log::Info("{}", screenTitle);
+}
+
+}  // namespace pelluvia
