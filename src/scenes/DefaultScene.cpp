@@ -1,11 +1,16 @@
-#include "app/AppManager.h"
+#include "scenes/SceneParts.h"
 #include "scenes/Scenes.h"
 
 namespace pelluvia {
 
 void BuildDefaultScene(World& world) {
-  GameObject& app = world.CreateObject("AppManager");
-  app.AddComponent<AppManager>();
+  SceneRefs refs;
+  BuildTank(world, refs);
+  BuildUi(world, refs);
+  BuildCare(world, refs);
+  BuildCreature(world, refs);
+  BuildAudio(world, refs);
+  BuildApp(world, refs);
 }
 
 }  // namespace pelluvia

@@ -1,0 +1,17 @@
+#include "app/AppManager.h"
+#include "scenes/SceneParts.h"
+
+namespace pelluvia {
+
+void BuildApp(World& world, SceneRefs& refs) {
+  GameObject& o = world.CreateObject("AppManager");
+  auto& app = o.AddComponent<AppManager>();
+  app.player = refs.player;
+  app.uiCanvas = refs.uiCanvas;
+  app.buttons = refs.buttons;
+  app.texts = refs.texts;
+  app.watchEndButton = refs.watchEndButton;
+  app.adLoadCanvasPrefab = refs.adLoadCanvasPrefab;
+}
+
+}  // namespace pelluvia

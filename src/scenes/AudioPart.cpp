@@ -1,0 +1,7 @@
+#include "scenes/SceneParts.h"
+
+namespace pelluvia {
+
+void BuildAudio(World& /*world*/, SceneRefs& /*refs*/) {}
+
+}  // namespace pelluvia
