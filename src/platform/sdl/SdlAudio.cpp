@@ -1,0 +1,146 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelluvia {
+namespace {
+
+constexpr int kChannels = 16;
+constexpr int kRate = 44100;
+
+int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+class SdlClip : public AudioClip {
+ public:
+  SdlClip(std::string name, Mix_Chunk* chunk, double length) : AudioClip(std::move(name), length), chunk(chunk) {}
+  ~SdlClip() override {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+  Mix_Chunk* chunk;  // null when running silent
+};
+
+Mix_Chunk* ChunkOf(const std::shared_ptr<const AudioClip>& clip) {
+  auto* c = dynamic_cast<const SdlClip*>(clip.get());
+  return c ? c->chunk : nullptr;
+}
+
+class SdlPlayer : public IAudioPlayer {
+ public:
+  SdlPlayer(SdlAudio& audio, int channel) : audio_(audio), channel_(channel) {}
+  ~SdlPlayer() override { Stop(); }
+
+  void SetClip(std::shared_ptr<const AudioClip> clip) override {
+    Stop();
+    clip_ = std::move(clip);
+  }
+  const std::shared_ptr<const AudioClip>& clip() const override { return clip_; }
+  void SetVolume(float v) override {
+    volume_ = std::clamp(v, 0.0f, 1.0f);
+    if (channel_ >= 0) Mix_Volume(channel_, MixVolume(volume_));
+  }
+  float volume() const override { return volume_; }
+  void SetLoop(bool loop) override { loop_ = loop; }
+  bool loop() const override { return loop_; }
+
+  void Play() override {
+    Stop();
+    if (!clip_) return;
+    silentPlaying_ = true;
+    Mix_Chunk* chunk = ChunkOf(clip_);
+    if (!chunk || channel_ < 0) return;
+    Mix_Volume(channel_, MixVolume(volume_));
+    Mix_PlayChannel(channel_, chunk, loop_ ? -1 : 0);
+  }
+  void Stop() override {
+    silentPlaying_ = false;
+    if (channel_ >= 0) Mix_HaltChannel(channel_);
+  }
+  void PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volumeScale) override {
+    Mix_Chunk* chunk = ChunkOf(clip);
+    const int channel = audio_.FreeSharedChannel();
+    if (!chunk || channel < 0) return;
+    // The volume is set before the start so the first samples already have it.
+    Mix_Volume(channel, MixVolume(volume_ * volumeScale));
+    Mix_PlayChannel(channel, chunk, 0);
+  }
+  bool isPlaying() const override {
+    if (channel_ < 0 || audio_.silent()) return silentPlaying_ && clip_ && loop_;
+    return Mix_Playing(channel_) != 0;
+  }
+
+ private:
+  SdlAudio& audio_;
+  int channel_;
+  std::shared_ptr<const AudioClip> clip_;
+  float volume_ = 1;
+  bool loop_ = false;
+  bool silentPlaying_ = false;
+};
+
+}  // namespace
+
+SdlAudio::SdlAudio(std::filesystem::path assetRoot) : assetRoot_(std::move(assetRoot)) {
+  if ((SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      spdlog::warn("audio: no audio device ({}); running silent", SDL_GetError());
+      return;
+    }
+    initedSubsystem_ = true;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    spdlog::warn("audio: no audio device ({}); running silent", Mix_GetError());
+    return;
+  }
+  opened_ = true;
+  Mix_AllocateChannels(kChannels);
+}
+
+SdlAudio::~SdlAudio() {
+  if (opened_) {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+  }
+  Mix_Quit();
+  if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::shared_ptr<const AudioClip> SdlAudio::LoadClip(const std::string& resourcePath) {
+  const auto file = FindClipFile(assetRoot_, resourcePath);
+  if (!file) return nullptr;
+  if (!opened_) return std::make_shared<SdlClip>(ClipNameOf(resourcePath), nullptr, 0.0);
+  Mix_Chunk* chunk = Mix_LoadWAV(file->c_str());
+  if (!chunk) {
+    spdlog::warn("audio: cannot decode {}: {}", file->string(), Mix_GetError());
+    return nullptr;
+  }
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&rate, &format, &channels);
+  const double frameBytes = (SDL_AUDIO_BITSIZE(format) / 8.0) * channels;
+  const double length = rate > 0 ? chunk->alen / frameBytes / rate : 0.0;
+  return std::make_shared<SdlClip>(ClipNameOf(resourcePath), chunk, length);
+}
+
+std::unique_ptr<IAudioPlayer> SdlAudio::CreatePlayer(AudioPlayerKind /*kind*/) {
+  int channel = -1;
+  if (opened_ && reserved_ < kChannels - 1) {
+    channel = reserved_++;
+    Mix_ReserveChannels(reserved_);
+  }
+  return std::make_unique<SdlPlayer>(*this, channel);
+}
+
+int SdlAudio::FreeSharedChannel() const {
+  if (!opened_) return -1;
+  for (int c = reserved_; c < kChannels; ++c)
+    if (Mix_Playing(c) == 0) return c;
+  return -1;
+}
+
+}  // namespace pelluvia

@@ -1,0 +1,114 @@
+// The audio back ends over the committed clips: the headless recorder and SDL_mixer on the dummy
+// driver (set by CTest), so a broken or missing asset fails here.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/headless/RecordingAudio.h"
+#include "platform/sdl/SdlAudio.h"
+
+namespace pelluvia {
+namespace {
+
+const char* const kClips[] = {"Audio/BGM/bgm_tide", "Audio/BGM/bgm_drift", "Audio/BGM/bgm_moon",
+                              "Audio/SE/shine3", "Audio/SE/food_drop"};
+
+struct Collect : IEventSink {
+  void Emit(const std::string& event, nlohmann::json fields) override {
+    fields["event"] = event;
+    lines.push_back(std::move(fields));
+  }
+  std::vector<nlohmann::json> lines;
+};
+
+TEST(SdlAudio, DummyDriverLoadsAndPlaysEveryCommittedClip) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  SdlAudio audio(PELLUVIA_SOURCE_ASSET_DIR);
+  ASSERT_FALSE(audio.silent()) << "the dummy audio driver should open";
+  auto music = audio.CreatePlayer(AudioPlayerKind::Music);
+  auto effects = audio.CreatePlayer(AudioPlayerKind::Effect);
+  for (const char* path : kClips) {
+    SCOPED_TRACE(path);
+    auto clip = audio.LoadClip(path);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name(), ClipNameOf(path));
+    EXPECT_GT(clip->length(), 0.3);
+    music->SetClip(clip);
+    music->SetLoop(true);
+    music->SetVolume(0.5f);
+    music->Play();
+    EXPECT_TRUE(music->isPlaying());
+    effects->PlayOneShot(clip, 1.0f);
+    EXPECT_FALSE(effects->isPlaying()) << "one-shots do not make the player itself busy";
+    music->Stop();
+    EXPECT_FALSE(music->isPlaying());
+  }
+  EXPECT_EQ(audio.LoadClip("Audio/BGM/no_such_track"), nullptr);
+}
+
+TEST(SdlAudio, TwoMusicPlayersSoundTogether) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  SdlAudio audio(PELLUVIA_SOURCE_ASSET_DIR);
+  auto a = audio.CreatePlayer(AudioPlayerKind::Music), b = audio.CreatePlayer(AudioPlayerKind::Music);
+  for (auto* p : {a.get(), b.get()}) p->SetLoop(true);
+  a->SetClip(audio.LoadClip("Audio/BGM/bgm_tide"));
+  b->SetClip(audio.LoadClip("Audio/BGM/bgm_moon"));
+  a->Play();
+  b->Play();
+  EXPECT_TRUE(a->isPlaying());
+  EXPECT_TRUE(b->isPlaying());
+  a->SetClip(nullptr);
+  EXPECT_FALSE(a->isPlaying()) << "removing the clip stops the player";
+  EXPECT_TRUE(b->isPlaying());
+}
+
+TEST(RecordingAudio, FindsClipsAndRecordsPlaysStopsAndVolumes) {
+  Collect sink;
+  Time time;
+  RecordingAudio audio(&sink, PELLUVIA_SOURCE_ASSET_DIR);
+  audio.SetTime(&time);
+  EXPECT_EQ(audio.LoadClip("Audio/SE/missing"), nullptr);
+  auto tide = audio.LoadClip("Audio/BGM/bgm_tide");
+  ASSERT_NE(tide, nullptr);
+  EXPECT_NEAR(tide->length(), 80.0, 1e-6);
+  auto shine = audio.LoadClip("Audio/SE/shine3");
+  ASSERT_NE(shine, nullptr);
+
+  auto music = audio.CreatePlayer(AudioPlayerKind::Music);
+  auto se = audio.CreatePlayer(AudioPlayerKind::Effect);
+  music->SetLoop(true);
+  music->SetVolume(0);
+  music->SetClip(tide);
+  music->Play();
+  music->SetVolume(0.25f);
+  music->Stop();
+  music->Stop();  // already stopped: nothing more to record
+  se->PlayOneShot(shine, 0.5f);
+
+  const std::vector<std::string> want = {"bgm play bgm_tide 0.0", "bgm volume bgm_tide 0.25",
+                                         "bgm stop bgm_tide 0.25", "se play_once shine3 0.5"};
+  std::vector<std::string> got;
+  for (auto& l : sink.lines)
+    got.push_back(l["event"].get<std::string>() + " " + l["action"].get<std::string>() + " " +
+                  l["name"].get<std::string>() + " " + nlohmann::json(l["volume"]).dump());
+  EXPECT_EQ(got, want);
+}
+
+TEST(RecordingAudio, ClipPlayedOnceEndsAtItsLength) {
+  Time time;
+  RecordingAudio audio(nullptr, PELLUVIA_SOURCE_ASSET_DIR);
+  audio.SetTime(&time);
+  auto player = audio.CreatePlayer(AudioPlayerKind::Effect);
+  player->SetClip(audio.LoadClip("Audio/SE/food_drop"));
+  player->Play();
+  EXPECT_TRUE(player->isPlaying());
+  time.time = 0.59;
+  EXPECT_TRUE(player->isPlaying());
+  time.time = 0.61;
+  EXPECT_FALSE(player->isPlaying());
+}
+
+}  // namespace
+}  // namespace pelluvia
