@@ -1,0 +1,48 @@
+#include "Pictures.h"
+
+#include "Background.h"
+#include "Jellyfish.h"
+#include "Sprites.h"
+
+namespace art {
+
+void DrawAllPictures(const PictureSink& sink) {
+    const std::string sprites = "Sprites/";
+    const PngOptions plain;
+    for (int f = 0; f < kJellyFrames; ++f) {
+        Canvas frame(kJellySize, kJellySize);
+        DrawJellyfish(frame, static_cast<float>(f), {{kJellySize / 2.0f, 0.0f}, 1.0f});
+        sink(sprites + "creature/kumanomi_" + std::to_string(f) + ".png", frame, plain);
+    }
+    sink(sprites + "background.png", DrawBackground(), {true, 7});
+    sink(sprites + "food.png", DrawFood(), plain);
+    sink(sprites + "ripple.png", DrawRipple(), plain);
+    sink(sprites + "glow.png", DrawGlowDot(), plain);
+    sink(sprites + "light_cone.png", DrawLightCone(), plain);
+
+    sink(sprites + "ui/panel.png", DrawPanel(), plain);
+    sink(sprites + "ui/row.png", DrawRow(), plain);
+    sink(sprites + "ui/pill_filled.png", DrawPillFilled(), plain);
+    sink(sprites + "ui/pill_outlined.png", DrawPillOutlined(), plain);
+
+    const struct {
+        const char* name;
+        ButtonIcon icon;
+    } buttons[] = {
+        {"btn_food", ButtonIcon::Food},           {"btn_water", ButtonIcon::Water},
+        {"btn_picture", ButtonIcon::Picture},     {"btn_pool", ButtonIcon::Pool},
+        {"btn_pool_reset", ButtonIcon::PoolReset}, {"btn_watch", ButtonIcon::Watch},
+        {"btn_watch_end", ButtonIcon::WatchEnd},  {"btn_menu", ButtonIcon::Menu},
+    };
+    for (const auto& b : buttons) sink(sprites + "buttons/" + b.name + ".png", DrawButton(b.icon), plain);
+
+    sink(sprites + "notify/icon_0.png", DrawNotifySmallIcon(), plain);
+    sink(sprites + "notify/icon_1.png", DrawNotifyLargeIcon(), plain);
+    sink(sprites + "pelluvia.png", DrawAppIcon(256), plain);
+    for (const int size : {48, 64, 128, 256}) {
+        const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+        sink("icons/hicolor/" + dir + "/apps/pelluvia.png", DrawAppIcon(size), plain);
+    }
+}
+
+}  // namespace art

@@ -1,0 +1,62 @@
+// pelluvia-art OUTDIR: draws every picture of the game into OUTDIR.
+// --sheet and --picture-sheet also write review pictures that are not assets.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Background.h"
+#include "ContactSheet.h"
+#include "PngFile.h"
+#include "Pictures.h"
+
+int main(int argc, char** argv) {
+    std::string outDir;
+    std::string sheetPath;
+    std::string pictureSheetPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--sheet" && i + 1 < argc) {
+            sheetPath = argv[++i];
+        } else if (arg == "--picture-sheet" && i + 1 < argc) {
+            pictureSheetPath = argv[++i];
+        } else if (outDir.empty() && arg.rfind("--", 0) != 0) {
+            outDir = arg;
+        } else {
+            outDir.clear();
+            break;
+        }
+    }
+    if (outDir.empty()) {
+        std::fprintf(stderr, "usage: pelluvia-art OUTDIR [--sheet FILE] [--picture-sheet FILE]\n");
+        return 2;
+    }
+
+    std::string error;
+    std::vector<art::Canvas> kept;
+    const auto onFile = [&](const std::string& relative, const art::Canvas& canvas, const art::PngOptions& options) {
+        const std::filesystem::path path = std::filesystem::path(outDir) / relative;
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (!error.empty()) return;
+        if (!art::WritePng(path.string(), canvas, options, &error)) return;
+        if (!pictureSheetPath.empty() && relative.find("creature/") == std::string::npos &&
+            relative.find("background") == std::string::npos) {
+            kept.push_back(canvas);
+        }
+    };
+    art::DrawAllPictures(onFile);
+    if (error.empty() && !sheetPath.empty()) {
+        art::WritePng(sheetPath, art::DrawContactSheet(art::DrawBackground()), {}, &error);
+    }
+    if (error.empty() && !pictureSheetPath.empty()) {
+        std::vector<const art::Canvas*> pictures;
+        for (const art::Canvas& c : kept) pictures.push_back(&c);
+        art::WritePng(pictureSheetPath, art::DrawPictureSheet(art::DrawBackground(), pictures), {}, &error);
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "pelluvia-art: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
