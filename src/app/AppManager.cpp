@@ -1,5 +1,14 @@
 #include "app/AppManager.h"
 
+#include "ads/AdManager.h"
+#include "app/InstantTimer.h"
+#include "app/LocalNotification.h"
+#include "care/FoodManager.h"
+#include "care/GrowManager.h"
+#include "care/WaterManager.h"
+#include "creature/Player.h"
+#include "services/GoogleAnalytics.h"
+
 namespace pelluvia {
 
 const char* AppManager::StateName(STATE s) {
@@ -33,6 +42,11 @@ void AppManager::Awake() {
   world().time().targetFrameRate = 60;
   ISystem* system = world().services().system;
   isLangJa = system ? system->language() == SystemLanguage::Japanese : true;
+  growManager = world().FindObjectOfType<GrowManager>();
+  waterManager = world().FindObjectOfType<WaterManager>();
+  foodManager = world().FindObjectOfType<FoodManager>();
+  playerClass = world().FindObjectOfType<Player>();
+  adManager = world().FindObjectOfType<AdManager>();
 }
 
 void AppManager::Start() {
@@ -43,26 +57,135 @@ void AppManager::Start() {
     prefs.SetInt(firstBootFlagSaveKey, 1);
     state(STATE::NEW);
   }
+  // The music choice starts here once the audio managers are in the scene.
 }
 
 void AppManager::Update() {
   switch (state_) {
     case STATE::NEW:
       state(STATE::NORMAL);
+      growManager->updatePlayerSizeOnly();
+      growManager->updateDayText();
+      waterManager->updateWaterColor();
+      foodManager->updateFoodText();
       world().services().prefs->Save();
       break;
     case STATE::START:
-    case STATE::RESUME:
+    case STATE::RESUME: _startOrResume(); break;
+    case STATE::WATER_CHANGE:
+      state(STATE::WAITING);
+      waterManager->changeWater();
+      break;
+    case STATE::WATER_CHANGE_END:
+      _showWaterChangeEndDialog();
       state(STATE::NORMAL);
       break;
-    default:
+    case STATE::PICTURE:
+      state(STATE::WAITING);
+      _takePicture();
       break;
+    case STATE::POOL_LV_UP:
+      state(STATE::WAITING);
+      _showPoolLvUpDialog();
+      break;
+    case STATE::POOL_LV_RESET:
+      state(STATE::WAITING);
+      _showPoolLvResetDialog();
+      break;
+    case STATE::DIE: _die(); break;
+    case STATE::RESET: _reset(); break;
+    default: break;
   }
+}
+
+void AppManager::_startOrResume() {
+  LocalNotification::AllClear(world());
+  Player* p = world().FindObjectOfType<Player>();
+  if (!p || p->GetPlayerType() == 0) return;  // the species is still being chosen
+  if (!waterManager->isAlive() || !foodManager->isAlive()) {
+    waterManager->updateWaterColor();
+    foodManager->updateFoodText();
+    state(STATE::DIE);
+    return;
+  }
+  if (state_ == STATE::START) {
+    growManager->updatePlayerSizeAndDispDialog();
+    // The server notice check answers "nothing shown" until the notice service is in place.
+    adManager->ShowDilaogAd(100);
+  } else {
+    growManager->updatePlayerSizeOnly();
+  }
+  state(STATE::NORMAL);
+  growManager->updateDayText();
+  waterManager->updateWaterColor();
+  foodManager->updateFoodText();
+  GoogleAnalytics::Send(world(), "/Boot/Day" + std::to_string(growManager->getDay()));
+}
+
+void AppManager::_die() {
+  IPreferences& prefs = *world().services().prefs;
+  if (prefs.HasKey("DIE_COUNT_SAVE_KEY")) {
+    if (uiCanvas) uiCanvas->SetActive(false);
+    if (player) player->SetActive(false);
+    waterManager->updateWaterColor();
+    foodManager->updateFoodText();
+    state(STATE::CANT_UPDATE_WAITING);
+    _showDieDialog();
+  } else {
+    prefs.SetInt("DIE_COUNT_SAVE_KEY", 1);
+    waterManager->reset();
+    foodManager->reset();
+    state(STATE::NORMAL);
+  }
+}
+
+void AppManager::_reset() {
+  growManager->reset();
+  foodManager->reset();
+  waterManager->reset();
+  if (Player* p = world().FindObjectOfType<Player>(true)) {
+    p->ResetPlayerType();
+    p->SetPlayerName("");
+  }
+  world().services().prefs->Save();
+  adManager->HideBanner();
+  world().LoadScene(world().sceneName());
 }
 
 void AppManager::OnApplicationPause(bool paused) {
   Log::Info("OnApplicationPause: {}", paused);
-  if (!paused) state(STATE::RESUME);
+  if (paused) {
+    _registerLocalNotifications();
+  } else {
+    state(STATE::RESUME);
+  }
+}
+
+void AppManager::SetWatchMode(bool flag) {
+  if (texts) texts->SetActive(!flag);
+  if (buttons) buttons->SetActive(!flag);
+  if (watchEndButton) watchEndButton->SetActive(flag);
+  if (!flag) _showAdLoadingThenInterstitial();
+}
+
+void AppManager::_showAdLoadingThenInterstitial() {
+  world().Instantiate(adLoadCanvasPrefab);
+  InstantTimer::Instance(world()).Wait(0.1f, [ads = ComponentRef<AdManager>(adManager)] {
+    if (AdManager* a = ads.Get()) a->ShowInst(1, 0);
+  });
+}
+
+void AppManager::QuitApp() {
+  _registerLocalNotifications();
+  world().services().prefs->Save();
+  if (ISystem* system = world().services().system) system->Quit();
+  world().RequestQuit();
+}
+
+void AppManager::_takePicture() {
+  // The screenshot and share sheet come with the sharing work; until then the request ends at once.
+  world().Emit("share", {{"text", ""}});
+  state(STATE::NORMAL);
 }
 
 void AppManager::Inspect(nlohmann::json& snapshot) const { snapshot["state"] = StateName(state_); }

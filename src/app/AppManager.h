@@ -7,6 +7,12 @@
 
 namespace pelluvia {
 
+class GrowManager;
+class WaterManager;
+class FoodManager;
+class Player;
+class AdManager;
+
 class AppManager : public Component {
  public:
   enum class STATE : int32_t {
@@ -40,13 +46,35 @@ class AppManager : public Component {
   bool isLangJa = true;
   std::string firstBootFlagSaveKey = "firstBootFlag";
 
+  GrowManager* growManager = nullptr;
+  WaterManager* waterManager = nullptr;
+  FoodManager* foodManager = nullptr;
+  Player* playerClass = nullptr;
+  AdManager* adManager = nullptr;
+
   void Awake() override;
   void Start() override;
   void Update() override;
   void OnApplicationPause(bool paused) override;
   void Inspect(nlohmann::json& snapshot) const override;
 
+  void ShowNewDialog();
+  void SetWatchMode(bool flag);
+  void QuitApp();
+
+  void _showWaterChangeEndDialog();
+  bool _showReviewDialog();
+  void _showDieDialog();
+  void _showPoolLvUpDialog();
+  void _showPoolLvResetDialog();
+  void _takePicture();
+  void _registerLocalNotifications();
+
  private:
+  void _startOrResume();
+  void _die();
+  void _reset();
+  void _showAdLoadingThenInterstitial();
   STATE state_ = STATE::NONE;
 };
 

@@ -28,6 +28,8 @@ class Component {
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnCollisionEnter(const Collision&) {}
+  // The immediate-mode overlay pass, once a frame after the end of frame (the fader advances here).
+  virtual void OnGUI() {}
   // Adds this component's part of a headless snapshot ("dump").
   virtual void Inspect(nlohmann::json& /*snapshot*/) const {}
 

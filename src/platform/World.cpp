@@ -51,6 +51,12 @@ GameObject* World::Find(const std::string& name) const {
   return nullptr;
 }
 
+GameObject* World::FindBySerial(long long serial) const {
+  for (auto& o : objects_)
+    if (o->serial_ == serial) return o.get();
+  return nullptr;
+}
+
 void World::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
 
 void World::LoadScene(const std::string& name) {
@@ -150,6 +156,18 @@ void World::RunUpdates() {
   }
 }
 
+void World::RunOverlay() {
+  const size_t count = objects_.size();
+  for (size_t i = 0; i < count; ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->destroyed_ || !o->activeInHierarchy()) continue;
+    for (size_t j = 0; j < o->components_.size(); ++j) {
+      Component* c = o->components_[j].get();
+      if (c->started_ && c->enabled) c->OnGUI();
+    }
+  }
+}
+
 void World::SetPaused(bool paused) {
   const size_t count = objects_.size();
   for (size_t i = 0; i < count; ++i) {
@@ -208,6 +226,7 @@ void World::Step(double deltaTime) {
   ResumeRoutines(true);
   for (auto& hook : endOfFrameHooks) hook();
   FlushDestroyed();
+  RunOverlay();
   inFrame_ = false;
   if (!pendingScene_.empty()) ApplySceneLoad();
   pointer_.down = pointer_.up = false;

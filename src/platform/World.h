@@ -44,6 +44,7 @@ class World {
   void Destroy(GameObject* object);  // deferred to the end of the frame, children included
   void DontDestroyOnLoad(GameObject& object);
   GameObject* Find(const std::string& name) const;  // active objects only
+  GameObject* FindBySerial(long long serial) const;  // any live object, active or not
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (auto& o : objects_) {
@@ -90,6 +91,7 @@ class World {
   friend class GameObject;
   void RunStarts();
   void RunUpdates();
+  void RunOverlay();
   void ResumeRoutines(bool endOfFrame);
   void ResumeSlot(RoutineSlot& slot);
   void ReapRoutines();
@@ -109,6 +111,25 @@ class World {
   long long nextSerial_ = 1;
   bool quitRequested_ = false;
   bool inFrame_ = false;
+};
+
+// A reference to a component that may be gone by the time it is used (dialog and timer callbacks
+// that outlive a scene load): Get() answers null once its object was destroyed.
+template <class T>
+class ComponentRef {
+ public:
+  ComponentRef() = default;
+  explicit ComponentRef(T* c) : world_(c ? &c->world() : nullptr), serial_(c ? c->gameObject().serial() : 0), ptr_(c) {}
+  T* Get() const {
+    if (!world_) return nullptr;
+    GameObject* o = world_->FindBySerial(serial_);
+    return o && !o->destroyed() ? ptr_ : nullptr;
+  }
+
+ private:
+  World* world_ = nullptr;
+  long long serial_ = 0;
+  T* ptr_ = nullptr;
 };
 
 }  // namespace pelluvia

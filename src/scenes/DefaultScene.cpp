@@ -7,8 +7,8 @@ void BuildDefaultScene(World& world) {
   SceneRefs refs;
   BuildTank(world, refs);
   BuildUi(world, refs);
-  BuildCare(world, refs);
   BuildCreature(world, refs);
+  BuildCare(world, refs);
   BuildAudio(world, refs);
   BuildApp(world, refs);
 }

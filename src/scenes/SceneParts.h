@@ -35,8 +35,8 @@ struct SceneRefs {
 // In build order.
 void BuildTank(World& world, SceneRefs& refs);      // camera, background, fitting
 void BuildUi(World& world, SceneRefs& refs);        // canvas, texts, buttons, menu, panel templates
-void BuildCare(World& world, SceneRefs& refs);      // care clock and managers, fader, pellets
 void BuildCreature(World& world, SceneRefs& refs);  // the creature, its feeding point, tank walls
+void BuildCare(World& world, SceneRefs& refs);      // care clock and managers, fader, pellets
 void BuildAudio(World& world, SceneRefs& refs);     // music choice and sound setting
 void BuildApp(World& world, SceneRefs& refs);       // the state machine and the button dispatcher
 

@@ -31,6 +31,8 @@ class HeadlessDialogs : public IDialogService {
 
   // Answers the oldest open dialog; false when none is open.
   bool AnswerOldest(bool yes);
+  // The app ended: its dialogs vanish without answers.
+  void DiscardAll() { open_.clear(); }
   const std::deque<OpenDialog>& open() const { return open_; }
 
  private:

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/Widgets.h"
+#include "platform/physics/Box2DPhysics.h"
 
 namespace pelluvia {
 
@@ -96,12 +97,17 @@ void HeadlessGame::EndLaunch() {
   prefs_->Save();  // the engine saves when the app quits
   events_.SetTime(&noTime_);
   world_.reset();
-  while (!dialogs_.open().empty()) dialogs_.AnswerOldest(false);
+  dialogs_.DiscardAll();
 }
 
 void HeadlessGame::Launch() {
   EndLaunch();
-  world_ = std::make_unique<World>(MakeServices(), options_.seed);
+  // Every launch swims in a fresh physics world; the step hook keeps it alive as long as the world.
+  auto physics = std::make_shared<Box2DPhysics>();
+  Services services = MakeServices();
+  if (!services.physics) services.physics = physics.get();
+  world_ = std::make_unique<World>(services, options_.seed);
+  if (services.physics == physics.get()) world_->physicsStep = [physics](float dt) { physics->Step(dt); };
   events_.SetTime(&world_->time());
   if (options_.registerScenes) options_.registerScenes(*world_);
   world_->LoadScene(options_.bootScene);
