@@ -51,14 +51,19 @@ float Deg(float d) { return d * kPi / 180.0f; }
 void AddIcon(Mask& mask, ButtonIcon icon, Vec2 at) {
     switch (icon) {
         case ButtonIcon::Food: {
-            // A shaker tipped towards the lower left, three pellets falling from its cap.
-            IconPen pen(mask, at + Vec2{5.0f, -5.0f}, Deg(38.0f));
-            pen.Line({{-8, -15}, {8, -15}, {8, 4}, {-8, 4}}, true);
-            pen.Line({{-10, 4}, {10, 4}, {10, 10}, {-10, 10}}, true);
+            // A spoon tipped towards the lower left, three pellets falling from it.
+            IconPen spoon(mask, at + Vec2{3.0f, -7.0f}, Deg(-30.0f));
+            std::vector<Vec2> bowl;
+            for (int i = 0; i <= 40; ++i) {
+                const float a = 2.0f * kPi * i / 40.0f;
+                bowl.push_back(spoon.P(-8.0f + 10.5f * std::cos(a), 7.0f * std::sin(a)));
+            }
+            mask.Line(bowl, kLine);
+            spoon.Line({{2.5f, 0}, {21, 0}});
             IconPen dots(mask, at);
-            dots.Dot(-13.0f, 13.0f, 2.6f);
-            dots.Dot(-6.0f, 19.0f, 2.6f);
-            dots.Dot(-16.0f, 22.0f, 2.6f);
+            dots.Dot(-12.0f, 12.0f, 2.6f);
+            dots.Dot(-4.0f, 17.0f, 2.6f);
+            dots.Dot(-13.0f, 21.0f, 2.6f);
             break;
         }
         case ButtonIcon::Water: {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Jellyfish.h"
+#include "Sprites.h"
 
 namespace art {
 
@@ -36,15 +37,31 @@ Canvas DrawContactSheet(const Canvas& background) {
     return sheet;
 }
 
-Canvas DrawPictureSheet(const Canvas& background, const std::vector<const Canvas*>& pictures) {
-    constexpr int kWidth = 1080;
+Canvas DrawSceneMock(const Canvas& background) {
+    Canvas scene = background;
+    Canvas jelly(kJellySize, kJellySize);
+    DrawJellyfish(jelly, 8.0f, {{kJellySize / 2.0f, 0.0f}, 1.0f});
+    scene.Draw(jelly, 150, 330);
+    const Canvas food = DrawFood();
+    scene.Draw(food, 250, 210);
+    scene.Draw(food, 300, 160);
+    scene.Draw(food, 212, 120);
+    scene.Draw(DrawRipple(), 330, 560, 0.6f);
+    constexpr ButtonIcon kRow[5] = {ButtonIcon::Food, ButtonIcon::Water, ButtonIcon::Picture, ButtonIcon::Watch,
+                                    ButtonIcon::Menu};
+    for (int i = 0; i < 5; ++i) scene.Draw(DrawButton(kRow[i]), 4 + i * 106, 790);
+    return scene;
+}
+
+Canvas DrawPictureSheet(const Canvas& background, const std::vector<const Canvas*>& pictures, int zoom) {
+    const int width = 1080 / zoom;
     constexpr int kGap = 12;
     int x = kGap;
     int y = kGap;
     int rowHeight = 0;
     std::vector<std::pair<int, int>> at;
     for (const Canvas* p : pictures) {
-        if (x + p->Width() + kGap > kWidth) {
+        if (x + p->Width() + kGap > width) {
             x = kGap;
             y += rowHeight + kGap;
             rowHeight = 0;
@@ -53,12 +70,16 @@ Canvas DrawPictureSheet(const Canvas& background, const std::vector<const Canvas
         x += p->Width() + kGap;
         rowHeight = std::max(rowHeight, p->Height());
     }
-    Canvas sheet(kWidth, y + rowHeight + kGap);
+    Canvas sheet(width, y + rowHeight + kGap);
     for (int py = 0; py < sheet.Height(); ++py)
-        for (int px = 0; px < kWidth; ++px)
+        for (int px = 0; px < width; ++px)
             sheet.At(px, py) = background.At(px % background.Width(), (py + 200) % background.Height());
     for (size_t i = 0; i < pictures.size(); ++i) sheet.Draw(*pictures[i], at[i].first, at[i].second);
-    return sheet;
+    if (zoom <= 1) return sheet;
+    Canvas big(sheet.Width() * zoom, sheet.Height() * zoom);
+    for (int y = 0; y < big.Height(); ++y)
+        for (int x = 0; x < big.Width(); ++x) big.At(x, y) = sheet.At(x / zoom, y / zoom);
+    return big;
 }
 
 }  // namespace art

@@ -9,6 +9,8 @@ namespace art {
 
 Canvas DrawContactSheet(const Canvas& background);
 // Any pictures laid out in rows over the tank, to judge them where the game shows them.
-Canvas DrawPictureSheet(const Canvas& background, const std::vector<const Canvas*>& pictures);
+// The tank as a player might see it: creature, pellets, a ripple and the button row.
+Canvas DrawSceneMock(const Canvas& background);
+Canvas DrawPictureSheet(const Canvas& background, const std::vector<const Canvas*>& pictures, int zoom);
 
 }  // namespace art

@@ -43,8 +43,8 @@ struct Bell {
 };
 
 Bell BellAt(float squeeze) {
-    return {Mix(64.0f, 48.0f, squeeze), Mix(54.0f, 63.0f, squeeze), Mix(86.0f, 80.0f, squeeze),
-            Mix(1.72f, 2.08f, squeeze), Mix(7.0f, 15.0f, squeeze), squeeze};
+    return {Mix(64.0f, 50.0f, squeeze), Mix(54.0f, 60.0f, squeeze), Mix(86.0f, 81.0f, squeeze),
+            Mix(1.72f, 2.03f, squeeze), Mix(7.0f, 14.0f, squeeze), squeeze};
 }
 
 std::vector<Vec2> BellOutline(const Bell& bell, Placement where) {
@@ -214,6 +214,29 @@ void DrawGonads(Canvas& canvas, const Bell& bell, Placement where) {
     }
 }
 
+// Faint radial canals running from the crown to the margin; the near ones show, the far ones hardly.
+void DrawCanals(Canvas& canvas, const Bell& bell, Placement where) {
+    constexpr int kCanals = 16;
+    Mask mask(canvas.Width(), canvas.Height());
+    for (int i = 0; i < kCanals; ++i) {
+        const float around = 2.0f * kPi * (static_cast<float>(i) + 0.25f) / kCanals;
+        const float near = std::sin(around);
+        if (near < 0.2f) continue;
+        std::vector<StrokePoint> pts;
+        constexpr int kSteps = 30;
+        for (int k = 0; k <= kSteps; ++k) {
+            const float u = static_cast<float>(k) / kSteps;
+            const float angle = Mix(0.18f, bell.rimAngle - 0.04f, u);
+            const Vec2 d = bell.Dome(angle);
+            // Seen a little from above, the near side of the dome sits lower.
+            const Vec2 p{d.x * std::cos(around), d.y + 3.0f * near * std::sin(angle)};
+            pts.push_back({where(p), where.Len(0.7f), near * Smoothstep(0.0f, 0.3f, u)});
+        }
+        mask.Line(pts);
+    }
+    mask.Paint(canvas, [](Vec2, float tone) { return Paint({1.0f, 0.93f, 0.99f}, 0.16f * tone); });
+}
+
 void DrawLight(Canvas& canvas, const Bell& bell, const Polygon& outline, Placement where) {
     const Vec2 glowAt = where({0.0f, bell.centreY - bell.height * 0.2f});
     const float glowRadius = where.Len(bell.halfWidth * 0.62f);
@@ -261,6 +284,7 @@ void DrawJellyfish(Canvas& canvas, float frame, Placement where) {
     DrawTentacles(canvas, bell, frame, where, false);
     DrawOralArms(canvas, bell, frame, where);
     DrawBellBody(canvas, bell, outline, where);
+    DrawCanals(canvas, bell, where);
     DrawGonads(canvas, bell, where);
     DrawLight(canvas, bell, outline, where);
     DrawTentacles(canvas, bell, frame, where, true);

@@ -1,6 +1,8 @@
 // pelluvia-art OUTDIR: draws every picture of the game into OUTDIR.
-// --sheet and --picture-sheet also write review pictures that are not assets.
+// --sheet, --picture-sheet and --scene also write review pictures that are not assets.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,10 +16,16 @@ int main(int argc, char** argv) {
     std::string outDir;
     std::string sheetPath;
     std::string pictureSheetPath;
+    std::string scenePath;
+    int zoom = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--sheet" && i + 1 < argc) {
             sheetPath = argv[++i];
+        } else if (arg == "--zoom" && i + 1 < argc) {
+            zoom = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--scene" && i + 1 < argc) {
+            scenePath = argv[++i];
         } else if (arg == "--picture-sheet" && i + 1 < argc) {
             pictureSheetPath = argv[++i];
         } else if (outDir.empty() && arg.rfind("--", 0) != 0) {
@@ -28,7 +36,7 @@ int main(int argc, char** argv) {
         }
     }
     if (outDir.empty()) {
-        std::fprintf(stderr, "usage: pelluvia-art OUTDIR [--sheet FILE] [--picture-sheet FILE]\n");
+        std::fprintf(stderr, "usage: pelluvia-art OUTDIR [--sheet FILE] [--picture-sheet FILE [--zoom N]] [--scene FILE]\n");
         return 2;
     }
 
@@ -52,7 +60,10 @@ int main(int argc, char** argv) {
     if (error.empty() && !pictureSheetPath.empty()) {
         std::vector<const art::Canvas*> pictures;
         for (const art::Canvas& c : kept) pictures.push_back(&c);
-        art::WritePng(pictureSheetPath, art::DrawPictureSheet(art::DrawBackground(), pictures), {}, &error);
+        art::WritePng(pictureSheetPath, art::DrawPictureSheet(art::DrawBackground(), pictures, zoom), {}, &error);
+    }
+    if (error.empty() && !scenePath.empty()) {
+        art::WritePng(scenePath, art::DrawSceneMock(art::DrawBackground()), {}, &error);
     }
     if (!error.empty()) {
         std::fprintf(stderr, "pelluvia-art: %s\n", error.c_str());
