@@ -1,0 +1,161 @@
+#include "HttpFront.h"
+
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+
+#include "AccessLog.h"
+#include "BoundedTaskQueue.h"
+#include "InputRules.h"
+
+namespace pelluvia::server {
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+using Handled = httplib::Server::HandlerResponse;
+
+thread_local std::chrono::steady_clock::time_point tRequestStart;
+
+bool IsTransferRoute(const std::string& path) { return path == "/dataTransfer_add" || path == "/dataTransfer_get"; }
+
+const std::string* Param(const Request& req, const char* key) {
+  auto it = req.params.find(key);
+  return it == req.params.end() ? nullptr : &it->second;
+}
+
+void Send(Response& res, Reply reply) {
+  res.status = reply.status;
+  if (reply.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(reply.retryAfterSeconds));
+  if (reply.sharedBody) {
+    res.set_content(*reply.sharedBody, reply.contentType.c_str());
+  } else {
+    res.set_content(std::move(reply.body), reply.contentType.c_str());
+  }
+}
+
+Handled Refuse(Response& res, int status, const char* text) {
+  res.status = status;
+  res.set_header("Connection", "close");
+  GuardedServer::CloseAfterResponse();
+  res.set_content(text, "text/plain; charset=utf-8");
+  return Handled::Handled;
+}
+
+ConnectionLimits LimitsOf(const ServerConfig& config) {
+  ConnectionLimits limits;
+  limits.headerTimeout = std::chrono::milliseconds(config.headerTimeoutMs);
+  limits.maxRequestBytes = config.maxHeaderBytes + 8192;  // plus the request line
+  limits.readTimeout = std::chrono::seconds(config.readTimeoutSec);
+  limits.writeTimeout = std::chrono::seconds(config.writeTimeoutSec);
+  limits.keepAliveTimeout = std::chrono::seconds(config.keepAliveTimeoutSec);
+  limits.keepAliveMaxRequests = config.keepAliveMaxRequests;
+  return limits;
+}
+
+}  // namespace
+
+HttpFront::HttpFront(const ServerConfig& config, Store& store, Catalog& catalog, TransferService& transfer)
+    : config_(config), store_(store), catalog_(catalog), transfer_(transfer), http_(LimitsOf(config)) {
+  const size_t threads = config.threads;
+  const size_t backlog = config.backlog;
+  http_.new_task_queue = [threads, backlog] { return new BoundedTaskQueue(threads, backlog); };
+  http_.set_tcp_nodelay(true);
+  // Only for the Keep-Alive header: the connection loop enforces both.
+  http_.set_keep_alive_max_count(config.keepAliveMaxRequests);
+  http_.set_keep_alive_timeout(config.keepAliveTimeoutSec);
+  http_.set_payload_max_length(0);
+  http_.set_pre_routing_handler([this](const Request& req, Response& res) { return Guard(req, res); });
+  if (config.accessLog) http_.set_logger([this](const Request& req, const Response& res) { Log(req, res); });
+  http_.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
+    res.status = 500;
+    res.set_content("server error\n", "text/plain; charset=utf-8");
+  });
+  Route();
+}
+
+Handled HttpFront::Guard(const Request& req, Response& res) {
+  tRequestStart = std::chrono::steady_clock::now();
+  if (req.method != "GET" && req.method != "HEAD") {
+    res.set_header("Allow", "GET, HEAD");
+    return Refuse(res, 405, "method not allowed\n");
+  }
+  // No route takes a body. The body is never read; closing the connection keeps its bytes from
+  // being taken as a next request.
+  if (req.has_header("Transfer-Encoding") ||
+      (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0")) {
+    return Refuse(res, 400, "requests carry no body\n");
+  }
+  size_t headerBytes = 0;
+  for (const auto& [key, value] : req.headers) headerBytes += key.size() + value.size() + 4;
+  if (req.headers.size() > config_.maxHeaders || headerBytes > config_.maxHeaderBytes) {
+    return Refuse(res, 431, "request headers too large\n");
+  }
+  // A HEAD would redeem or issue a code whose answer the client never sees.
+  if (req.method == "HEAD" && IsTransferRoute(req.path)) {
+    res.set_header("Allow", "GET");
+    return Refuse(res, 405, "method not allowed\n");
+  }
+  return Handled::Unhandled;
+}
+
+void HttpFront::Route() {
+  http_.Get("/", [this](const Request& req, Response& res) {
+    NoticeQuery query;
+    std::string* fields[] = {&query.appid, &query.osname, &query.version};
+    const char* keys[] = {"appid", "osname", "version"};
+    for (int i = 0; i < 3; ++i) {
+      if (const std::string* v = Param(req, keys[i])) {
+        if (v->size() > kMaxQueryValueBytes) return Send(res, Reply::Text(400, "bad request\n"));
+        *fields[i] = *v;
+      }
+    }
+    Reply reply;
+    reply.sharedBody = catalog_.Notices(query);
+    Send(res, std::move(reply));
+  });
+  http_.Get("/adType_index", [this](const Request& req, Response& res) {
+    const std::string* appid = Param(req, "appid");
+    if (appid && appid->size() > kMaxQueryValueBytes) return Send(res, Reply::Text(400, "bad request\n"));
+    Reply reply;
+    reply.sharedBody = catalog_.AdType(appid ? *appid : std::string());
+    Send(res, std::move(reply));
+  });
+  http_.Get("/dataTransfer_add", [this](const Request& req, Response& res) {
+    Send(res, transfer_.Issue(req.remote_addr, Param(req, "name"), Param(req, "date_text"), Param(req, "user_id")));
+  });
+  http_.Get("/dataTransfer_get", [this](const Request& req, Response& res) {
+    Send(res, transfer_.Redeem(req.remote_addr, Param(req, "code")));
+  });
+  http_.Get("/redirect_otherapps", [this](const Request&, Response& res) {
+    if (config_.otherAppsUrl.empty()) return Send(res, Reply::Text(404, "not configured\n"));
+    res.set_redirect(config_.otherAppsUrl, 302);
+  });
+  http_.Get("/health", [this](const Request&, Response& res) {
+    try {
+      store_.Revision();
+      Send(res, Reply::Text(200, "ok\n"));
+    } catch (const std::exception& error) {
+      spdlog::error("health: store unreachable: {}", error.what());
+      Send(res, Reply::Text(503, "store unreachable\n"));
+    }
+  });
+}
+
+void HttpFront::Log(const Request& req, const Response& res) {
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart).count();
+  // The transfer routes' queries carry codes, names and birth dates: never logged.
+  WriteAccessLine(req.remote_addr, req.method, req.path, IsTransferRoute(req.path) ? nullptr : &req.params,
+                  res.status, res.body.size(), ms);
+}
+
+bool HttpFront::Run() {
+  const int port = http_.Bind(config_.host, config_.port);
+  if (port < 0) return false;
+  spdlog::info("listening on {}:{}", config_.host, port);
+  return http_.listen_after_bind();
+}
+
+void HttpFront::Stop() { http_.stop(); }
+
+}  // namespace pelluvia::server

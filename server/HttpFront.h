@@ -1,0 +1,35 @@
+// The HTTP side of the server: guards run before routing, the routes, the access log, the pool.
+#pragma once
+#include <httplib.h>
+
+#include <atomic>
+#include <memory>
+
+#include "Catalog.h"
+#include "GuardedServer.h"
+#include "ServerConfig.h"
+#include "TransferService.h"
+#include "storage/Store.h"
+
+namespace pelluvia::server {
+
+class HttpFront {
+ public:
+  HttpFront(const ServerConfig& config, Store& store, Catalog& catalog, TransferService& transfer);
+  // Binds and serves until Stop(). Returns false when the address cannot be bound.
+  bool Run();
+  void Stop();
+
+ private:
+  httplib::Server::HandlerResponse Guard(const httplib::Request& req, httplib::Response& res);
+  void Route();
+  void Log(const httplib::Request& req, const httplib::Response& res);
+
+  const ServerConfig& config_;
+  Store& store_;
+  Catalog& catalog_;
+  TransferService& transfer_;
+  GuardedServer http_;
+};
+
+}  // namespace pelluvia::server

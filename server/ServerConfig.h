@@ -1,0 +1,32 @@
+// Everything `pelluvia-server` is told on its command line or through its environment.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "TransferService.h"
+
+namespace pelluvia::server {
+
+struct ServerConfig {
+  std::string host = "127.0.0.1";
+  int port = 8765;
+  size_t threads = 128;  // each kept-alive connection holds one while it lasts
+  size_t backlog = 1024;
+  int headerTimeoutMs = 10'000;  // a client has this long to send a request's head
+  int readTimeoutSec = 5;
+  int writeTimeoutSec = 5;
+  int keepAliveTimeoutSec = 5;
+  size_t keepAliveMaxRequests = 10'000;
+  size_t maxHeaders = 64;
+  size_t maxHeaderBytes = 16 * 1024;
+  int refreshMs = 1000;  // how often the published content is checked for changes
+  std::string otherAppsUrl;
+  bool accessLog = true;
+  TransferLimits limits;
+};
+
+// "host:port", "[v6]:port" or ":port". False when it is none of these.
+bool ParseListen(const std::string& text, std::string& host, int& port);
+
+}  // namespace pelluvia::server

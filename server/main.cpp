@@ -1,0 +1,172 @@
+// pelluvia-server: the maker's server (notices, ad-type records, save transfer by code).
+// Without a subcommand it serves; the subcommands administer the same store.
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <spdlog/spdlog.h>
+#include <thread>
+
+#include "AccessLog.h"
+#include "Admin.h"
+#include "Catalog.h"
+#include "CodeHasher.h"
+#include "HttpFront.h"
+#include "ServerConfig.h"
+#include "TransferService.h"
+#include "storage/Store.h"
+
+namespace fs = std::filesystem;
+using namespace pelluvia::server;
+
+namespace {
+
+fs::path DataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "pelluvia";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/pelluvia";
+  return fs::current_path();
+}
+
+// Re-reads published content while serving, until told to stop.
+class Refresher {
+ public:
+  Refresher(Catalog& catalog, int periodMs) : thread_([this, &catalog, periodMs] {
+      std::unique_lock lock(mutex_);
+      while (!wake_.wait_for(lock, std::chrono::milliseconds(periodMs), [this] { return stop_; })) {
+        lock.unlock();
+        try {
+          if (catalog.Refresh()) spdlog::info("published content reloaded");
+        } catch (const std::exception& error) {
+          spdlog::error("reload failed: {}", error.what());
+        }
+        lock.lock();
+      }
+    }) {}
+  ~Refresher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+int Serve(const ServerConfig& config, Store& store, const std::string& keyFile) {
+  CodeHasher hasher(LoadCodeKey(keyFile));
+  Catalog catalog(store);
+  catalog.Refresh();
+  TransferService transfer(store, std::move(hasher), config.limits);
+  if (config.accessLog) StartAccessLog();
+  HttpFront front(config, store, catalog, transfer);
+
+  // SIGTERM and SIGINT end the server gracefully: stop accepting, finish what is in flight.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread waiter([&front, signals] {
+    int received = 0;
+    sigwait(&signals, &received);
+    if (received == SIGTERM || received == SIGINT) {
+      spdlog::info("signal {}: stopping", received);
+      front.Stop();
+    }
+  });
+
+  int code = 0;
+  {
+    Refresher refresher(catalog, config.refreshMs);
+    if (!front.Run()) {
+      spdlog::error("cannot listen on {}:{}", config.host, config.port);
+      code = 1;
+    }
+  }
+  // The waiter is still in sigwait when listening failed: wake it with a signal of its own set.
+  if (code != 0) kill(getpid(), SIGTERM);
+  waiter.join();
+  spdlog::info("stopped");
+  spdlog::shutdown();
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"pelluvia-server: notices, ad-type records and save transfer for Pelluvia"};
+  ServerConfig config;
+  StoreOptions storeOptions;
+  std::string listen = "127.0.0.1:8765";
+  std::string keyFile;
+  const std::string defaultDb = (DataDir() / "server.sqlite").string();
+  storeOptions.sqlitePath = defaultDb;
+  bool noAccessLog = false;
+
+  app.add_option("--listen", listen, "Address to serve on, host:port")->envname("PELLUVIA_LISTEN")->capture_default_str();
+  app.add_option("--db", storeOptions.sqlitePath, "SQLite file (the embedded store)")
+      ->envname("PELLUVIA_DB")->capture_default_str();
+  app.add_option("--postgres", storeOptions.postgres, "PostgreSQL connection string (instead of --db)")
+      ->envname("PELLUVIA_POSTGRES");
+  app.add_option("--code-key-file", keyFile,
+                 "Key for the transfer-code hash; made on first run (default: beside the SQLite file, or in the "
+                 "data folder with --postgres). PELLUVIA_CODE_KEY (64 hex digits) overrides it.")
+      ->envname("PELLUVIA_CODE_KEY_FILE");
+  app.add_option("--threads", config.threads, "Worker threads (one per open connection)")->capture_default_str();
+  app.add_option("--backlog", config.backlog, "Accepted connections waiting for a thread")->capture_default_str();
+  app.add_option("--connections", storeOptions.connections, "Store connections kept open")->capture_default_str();
+  app.add_option("--header-timeout-ms", config.headerTimeoutMs, "Time allowed for a request's line and headers")
+      ->capture_default_str();
+  app.add_option("--read-timeout", config.readTimeoutSec, "Seconds")->capture_default_str();
+  app.add_option("--write-timeout", config.writeTimeoutSec, "Seconds")->capture_default_str();
+  app.add_option("--keep-alive-timeout", config.keepAliveTimeoutSec, "Seconds")->capture_default_str();
+  app.add_option("--refresh-ms", config.refreshMs, "How often published content is re-read")->capture_default_str();
+  app.add_option("--other-apps-url", config.otherAppsUrl, "Target of /redirect_otherapps")
+      ->envname("PELLUVIA_OTHER_APPS_URL");
+  app.add_option("--issue-limit", config.limits.issuesPerDay, "Codes issued per client address per day (0: off)")
+      ->capture_default_str();
+  app.add_option("--redeem-fail-limit", config.limits.failedRedeemsPer10Min,
+                 "Failed redeems per client address per 10 minutes (0: off)")
+      ->capture_default_str();
+  app.add_option("--code-lifetime", config.limits.codeLifetimeSeconds, "Seconds a code stays valid")
+      ->capture_default_str();
+  app.add_flag("--no-access-log", noAccessLog, "Do not write the access log");
+
+  auto openStore = [&storeOptions] {
+    if (storeOptions.postgres.empty()) {
+      const fs::path parent = fs::path(storeOptions.sqlitePath).parent_path();
+      if (!parent.empty()) fs::create_directories(parent);
+    }
+    return OpenStore(storeOptions);
+  };
+  auto runAdmin = AddAdminCommands(app, openStore);
+
+  CLI11_PARSE(app, argc, argv);
+  try {
+    if (const int adminCode = runAdmin(); adminCode >= 0) return adminCode;
+    if (!ParseListen(listen, config.host, config.port)) {
+      std::cerr << "--listen: expected host:port, got " << listen << "\n";
+      return 2;
+    }
+    config.accessLog = !noAccessLog;
+    if (keyFile.empty()) {
+      keyFile = storeOptions.postgres.empty() ? storeOptions.sqlitePath + ".key"
+                                              : (DataDir() / "transfer-code.key").string();
+    }
+    std::unique_ptr<Store> store = openStore();
+    return Serve(config, *store, keyFile);
+  } catch (const std::exception& error) {
+    std::cerr << "pelluvia-server: " << error.what() << "\n";
+    return 1;
+  }
+}

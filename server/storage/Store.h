@@ -1,0 +1,83 @@
+// What the server keeps: notices, ad-type records and transfer codes. One interface, two back ends
+// (SQLite embedded, PostgreSQL shared by several server processes).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelluvia::server {
+
+struct Notice {
+  int64_t seq = 0;  // publishing order
+  std::string id;
+  std::string text;
+  std::string linkUrl;
+  std::string imageUrl;  // empty: no picture
+  // Empty targets match every app, system and version.
+  std::string appid;
+  std::string osname;
+  std::string version;
+  int64_t publishedAt = 0;
+};
+
+struct AdTypeEntry {
+  std::string appid;
+  std::string recordJson;  // a JSON object with the record's keys
+};
+
+struct NewCode {
+  std::string codeHash;  // keyed hash of the normalised code, raw bytes
+  std::string userId;
+  std::string name;
+  std::string dateText;
+  int64_t now = 0;
+  int64_t expiresAt = 0;
+};
+
+struct RedeemedCode {
+  std::string name;
+  std::string dateText;
+};
+
+enum class IssueOutcome { kIssued, kHashTaken, kFailed };
+
+struct CodeStats {
+  int64_t active = 0;
+  int64_t used = 0;
+  int64_t revoked = 0;
+  int64_t expired = 0;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  // Bumped by every change to notices or ad-type records, so servers can rebuild their cached bodies.
+  virtual int64_t Revision() = 0;
+  virtual std::vector<Notice> ListNotices() = 0;
+  virtual int64_t PublishNotice(const Notice& notice) = 0;
+  virtual bool WithdrawNotice(int64_t seq) = 0;
+  virtual std::vector<AdTypeEntry> ListAdTypes() = 0;
+  virtual void SetAdType(const AdTypeEntry& entry) = 0;
+
+  // Revokes the user id's older codes and stores the new one, in one transaction, durable on return.
+  virtual IssueOutcome IssueCode(const NewCode& code) = 0;
+  // Marks the code used if it is unused, unrevoked and unexpired at `now`: one conditional update,
+  // so of any number of concurrent redeems exactly one gets the record.
+  virtual std::optional<RedeemedCode> RedeemCode(const std::string& codeHash, int64_t now) = 0;
+  virtual int64_t PurgeCodes(int64_t now) = 0;  // expired, used or revoked; returns rows removed
+  virtual CodeStats Stats(int64_t now) = 0;
+};
+
+struct StoreOptions {
+  std::string sqlitePath;   // used when postgres is empty
+  std::string postgres;     // libpq connection string
+  int connections = 8;      // reader / connection pool size
+};
+
+// Opens the back end the options name and creates or migrates its schema. Throws on failure.
+std::unique_ptr<Store> OpenStore(const StoreOptions& options);
+
+}  // namespace pelluvia::server

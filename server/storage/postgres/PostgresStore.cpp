@@ -1,0 +1,296 @@
+#include "storage/postgres/PostgresStore.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace pelluvia::server::postgres {
+namespace {
+
+struct Statement {
+  const char* name;
+  const char* sql;
+};
+
+// Every statement the store runs, prepared on each new connection.
+const Statement kStatements[] = {
+    {"revision", "SELECT value FROM revision WHERE id = 1"},
+    {"list_notices",
+     "SELECT seq, notice_id, text, link_url, image_url, appid, osname, version, published_at "
+     "FROM notices WHERE withdrawn_at IS NULL ORDER BY seq"},
+    {"publish_notice",
+     "WITH added AS (INSERT INTO notices(notice_id, text, link_url, image_url, appid, osname, version, published_at) "
+     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8::bigint) RETURNING seq), "
+     "bumped AS (UPDATE revision SET value = value + 1 WHERE id = 1) SELECT seq FROM added"},
+    {"withdraw_notice",
+     "WITH gone AS (UPDATE notices SET withdrawn_at = extract(epoch FROM now())::bigint "
+     "WHERE seq = $1::bigint AND withdrawn_at IS NULL RETURNING seq), "
+     "bumped AS (UPDATE revision SET value = value + 1 WHERE id = 1 AND EXISTS (SELECT 1 FROM gone)) "
+     "SELECT count(*) FROM gone"},
+    {"list_ad_types", "SELECT appid, record FROM ad_types ORDER BY appid"},
+    {"set_ad_type",
+     "WITH put AS (INSERT INTO ad_types(appid, record) VALUES ($1, $2) "
+     "ON CONFLICT (appid) DO UPDATE SET record = excluded.record) "
+     "UPDATE revision SET value = value + 1 WHERE id = 1"},
+    // Revoking the user's older codes and adding the new one is one statement, so one transaction.
+    {"issue_code",
+     "WITH revoked AS (UPDATE transfer_codes SET revoked_at = $5::bigint "
+     "WHERE user_id = $2 AND used_at IS NULL AND revoked_at IS NULL) "
+     "INSERT INTO transfer_codes(code_hash, user_id, name, date_text, created_at, expires_at) "
+     "VALUES ($1::bytea, $2, $3, $4, $5::bigint, $6::bigint)"},
+    {"redeem_code",
+     "UPDATE transfer_codes SET used_at = $2::bigint WHERE code_hash = $1::bytea AND used_at IS NULL "
+     "AND revoked_at IS NULL AND expires_at > $2::bigint RETURNING name, date_text"},
+    {"purge_codes",
+     "DELETE FROM transfer_codes WHERE expires_at <= $1::bigint OR used_at IS NOT NULL OR revoked_at IS NOT NULL"},
+    {"code_stats",
+     "SELECT count(*) FILTER (WHERE used_at IS NULL AND revoked_at IS NULL AND expires_at > $1::bigint), "
+     "count(*) FILTER (WHERE used_at IS NOT NULL), "
+     "count(*) FILTER (WHERE used_at IS NULL AND revoked_at IS NOT NULL), "
+     "count(*) FILTER (WHERE used_at IS NULL AND revoked_at IS NULL AND expires_at <= $1::bigint) "
+     "FROM transfer_codes"},
+};
+
+// Each entry takes the schema from version i to i + 1. Append only.
+const char* const kSteps[] = {
+    R"sql(
+CREATE TABLE notices(
+  seq BIGSERIAL PRIMARY KEY,
+  notice_id TEXT NOT NULL,
+  text TEXT NOT NULL,
+  link_url TEXT NOT NULL,
+  image_url TEXT NOT NULL,
+  appid TEXT NOT NULL,
+  osname TEXT NOT NULL,
+  version TEXT NOT NULL,
+  published_at BIGINT NOT NULL,
+  withdrawn_at BIGINT);
+CREATE TABLE ad_types(appid TEXT PRIMARY KEY, record TEXT NOT NULL);
+CREATE TABLE transfer_codes(
+  code_hash BYTEA PRIMARY KEY,
+  user_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  date_text TEXT NOT NULL,
+  created_at BIGINT NOT NULL,
+  expires_at BIGINT NOT NULL,
+  used_at BIGINT,
+  revoked_at BIGINT);
+CREATE INDEX transfer_codes_open_by_user ON transfer_codes(user_id)
+  WHERE used_at IS NULL AND revoked_at IS NULL;
+CREATE INDEX transfer_codes_by_expiry ON transfer_codes(expires_at);
+CREATE TABLE revision(id INTEGER PRIMARY KEY CHECK (id = 1), value BIGINT NOT NULL);
+INSERT INTO revision(id, value) VALUES (1, 1);
+)sql",
+};
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+Result Exec(PGconn* db, const char* sql) {
+  Result result(PQexec(db, sql), &PQclear);
+  const ExecStatusType status = PQresultStatus(result.get());
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    throw std::runtime_error(std::string("postgres: ") + PQerrorMessage(db));
+  }
+  return result;
+}
+
+// A parameter: text, or raw bytes sent in binary form (for bytea).
+struct Arg {
+  std::string value;
+  bool binary = false;
+};
+
+struct QueryError : std::runtime_error {
+  QueryError(const std::string& message, std::string state) : std::runtime_error(message), sqlState(std::move(state)) {}
+  std::string sqlState;
+};
+
+Result Run(PGconn* db, const char* name, const std::vector<Arg>& args) {
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+  for (const Arg& a : args) {
+    values.push_back(a.value.data());
+    lengths.push_back(static_cast<int>(a.value.size()));
+    formats.push_back(a.binary ? 1 : 0);
+  }
+  Result result(PQexecPrepared(db, name, static_cast<int>(args.size()), values.data(), lengths.data(),
+                               formats.data(), 0),
+                &PQclear);
+  const ExecStatusType status = PQresultStatus(result.get());
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+    throw QueryError(std::string("postgres ") + name + ": " + PQerrorMessage(db), state ? state : "");
+  }
+  return result;
+}
+
+std::string Text(const Result& r, int row, int column) { return PQgetvalue(r.get(), row, column); }
+int64_t Int(const Result& r, int row, int column) { return std::stoll(PQgetvalue(r.get(), row, column)); }
+
+void Migrate(PGconn* db) {
+  Exec(db, "BEGIN");
+  try {
+    // Several servers may start at once: one migrates while the others wait here.
+    Exec(db, "SELECT pg_advisory_xact_lock(7410286)");
+    Exec(db, "CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+    Result rows = Exec(db, "SELECT version FROM schema_version");
+    int64_t version = PQntuples(rows.get()) == 0 ? 0 : Int(rows, 0, 0);
+    if (PQntuples(rows.get()) == 0) Exec(db, "INSERT INTO schema_version(version) VALUES (0)");
+    const int64_t target = static_cast<int64_t>(std::size(kSteps));
+    for (; version < target; ++version) Exec(db, kSteps[version]);
+    const std::string update = "UPDATE schema_version SET version = " + std::to_string(version);
+    Exec(db, update.c_str());  // a number we made, not outside input
+    Exec(db, "COMMIT");
+  } catch (...) {
+    PQclear(PQexec(db, "ROLLBACK"));
+    throw;
+  }
+}
+
+}  // namespace
+
+class PostgresStore::Lease {
+ public:
+  explicit Lease(PostgresStore& store) : store_(store), db_(store.Acquire()) {}
+  ~Lease() { store_.Release(db_, PQstatus(db_) == CONNECTION_OK && PQtransactionStatus(db_) == PQTRANS_IDLE); }
+  PGconn* get() { return db_; }
+
+ private:
+  PostgresStore& store_;
+  PGconn* db_;
+};
+
+PostgresStore::PostgresStore(std::string conninfo, int connections)
+    : conninfo_(std::move(conninfo)), maxIdle_(static_cast<size_t>(connections > 0 ? connections : 1)) {
+  PGconn* first = Connect();
+  try {
+    Migrate(first);
+  } catch (...) {
+    PQfinish(first);
+    throw;
+  }
+  Release(first, true);
+}
+
+PostgresStore::~PostgresStore() {
+  for (PGconn* db : idle_) PQfinish(db);
+}
+
+PGconn* PostgresStore::Connect() {
+  PGconn* db = PQconnectdb(conninfo_.c_str());
+  if (PQstatus(db) != CONNECTION_OK) {
+    std::string message = PQerrorMessage(db);
+    PQfinish(db);
+    throw std::runtime_error("postgres connect: " + message);
+  }
+  return db;
+}
+
+PGconn* PostgresStore::Acquire() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_.empty()) {
+      PGconn* db = idle_.back();
+      idle_.pop_back();
+      return db;
+    }
+  }
+  PGconn* db = Connect();
+  for (const Statement& s : kStatements) {
+    Result prepared(PQprepare(db, s.name, s.sql, 0, nullptr), &PQclear);
+    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+      std::string message = PQerrorMessage(db);
+      PQfinish(db);
+      throw std::runtime_error(std::string("postgres prepare ") + s.name + ": " + message);
+    }
+  }
+  return db;
+}
+
+void PostgresStore::Release(PGconn* db, bool healthy) {
+  std::lock_guard lock(mutex_);
+  if (healthy && idle_.size() < maxIdle_) {
+    idle_.push_back(db);
+  } else {
+    PQfinish(db);
+  }
+}
+
+int64_t PostgresStore::Revision() {
+  Lease db(*this);
+  Result r = Run(db.get(), "revision", {});
+  return PQntuples(r.get()) == 0 ? 0 : Int(r, 0, 0);
+}
+
+std::vector<Notice> PostgresStore::ListNotices() {
+  Lease db(*this);
+  Result r = Run(db.get(), "list_notices", {});
+  std::vector<Notice> notices;
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    notices.push_back({Int(r, i, 0), Text(r, i, 1), Text(r, i, 2), Text(r, i, 3), Text(r, i, 4), Text(r, i, 5),
+                       Text(r, i, 6), Text(r, i, 7), Int(r, i, 8)});
+  }
+  return notices;
+}
+
+int64_t PostgresStore::PublishNotice(const Notice& n) {
+  Lease db(*this);
+  Result r = Run(db.get(), "publish_notice",
+                 {{n.id}, {n.text}, {n.linkUrl}, {n.imageUrl}, {n.appid}, {n.osname}, {n.version},
+                  {std::to_string(n.publishedAt)}});
+  return Int(r, 0, 0);
+}
+
+bool PostgresStore::WithdrawNotice(int64_t seq) {
+  Lease db(*this);
+  Result r = Run(db.get(), "withdraw_notice", {{std::to_string(seq)}});
+  return Int(r, 0, 0) > 0;
+}
+
+std::vector<AdTypeEntry> PostgresStore::ListAdTypes() {
+  Lease db(*this);
+  Result r = Run(db.get(), "list_ad_types", {});
+  std::vector<AdTypeEntry> entries;
+  for (int i = 0; i < PQntuples(r.get()); ++i) entries.push_back({Text(r, i, 0), Text(r, i, 1)});
+  return entries;
+}
+
+void PostgresStore::SetAdType(const AdTypeEntry& entry) {
+  Lease db(*this);
+  Run(db.get(), "set_ad_type", {{entry.appid}, {entry.recordJson}});
+}
+
+IssueOutcome PostgresStore::IssueCode(const NewCode& code) {
+  Lease db(*this);
+  try {
+    Run(db.get(), "issue_code",
+        {{code.codeHash, true}, {code.userId}, {code.name}, {code.dateText}, {std::to_string(code.now)},
+         {std::to_string(code.expiresAt)}});
+  } catch (const QueryError& error) {
+    if (error.sqlState == "23505") return IssueOutcome::kHashTaken;  // unique_violation
+    throw;
+  }
+  return IssueOutcome::kIssued;
+}
+
+std::optional<RedeemedCode> PostgresStore::RedeemCode(const std::string& codeHash, int64_t now) {
+  Lease db(*this);
+  Result r = Run(db.get(), "redeem_code", {{codeHash, true}, {std::to_string(now)}});
+  if (PQntuples(r.get()) == 0) return std::nullopt;
+  return RedeemedCode{Text(r, 0, 0), Text(r, 0, 1)};
+}
+
+int64_t PostgresStore::PurgeCodes(int64_t now) {
+  Lease db(*this);
+  Result r = Run(db.get(), "purge_codes", {{std::to_string(now)}});
+  return std::stoll(PQcmdTuples(r.get()));
+}
+
+CodeStats PostgresStore::Stats(int64_t now) {
+  Lease db(*this);
+  Result r = Run(db.get(), "code_stats", {{std::to_string(now)}});
+  return {Int(r, 0, 0), Int(r, 0, 1), Int(r, 0, 2), Int(r, 0, 3)};
+}
+
+}  // namespace pelluvia::server::postgres

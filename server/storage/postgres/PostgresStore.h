@@ -1,0 +1,41 @@
+// The shared back end: PostgreSQL through libpq, for several server processes on one database.
+// Each call borrows a connection from a pool; every statement is prepared on each connection.
+#pragma once
+#include <libpq-fe.h>
+
+#include <mutex>
+#include <vector>
+
+#include "storage/Store.h"
+
+namespace pelluvia::server::postgres {
+
+class PostgresStore : public Store {
+ public:
+  PostgresStore(std::string conninfo, int connections);
+  ~PostgresStore() override;
+
+  int64_t Revision() override;
+  std::vector<Notice> ListNotices() override;
+  int64_t PublishNotice(const Notice& notice) override;
+  bool WithdrawNotice(int64_t seq) override;
+  std::vector<AdTypeEntry> ListAdTypes() override;
+  void SetAdType(const AdTypeEntry& entry) override;
+  IssueOutcome IssueCode(const NewCode& code) override;
+  std::optional<RedeemedCode> RedeemCode(const std::string& codeHash, int64_t now) override;
+  int64_t PurgeCodes(int64_t now) override;
+  CodeStats Stats(int64_t now) override;
+
+ private:
+  class Lease;
+  PGconn* Connect();
+  PGconn* Acquire();
+  void Release(PGconn* connection, bool healthy);
+
+  std::string conninfo_;
+  size_t maxIdle_;
+  std::mutex mutex_;
+  std::vector<PGconn*> idle_;
+};
+
+}  // namespace pelluvia::server::postgres

@@ -1,0 +1,74 @@
+#include "storage/sqlite/GroupWriter.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace pelluvia::server::sqlite {
+namespace {
+constexpr size_t kMaxGroup = 1024;
+}
+
+GroupWriter::GroupWriter(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)), thread_([this] { Loop(); }) {}
+
+GroupWriter::~GroupWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void GroupWriter::Enqueue(std::function<void(Connection&)> work, std::function<void(std::exception_ptr)> done) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) throw std::runtime_error("store is closing");
+    jobs_.push_back({std::move(work), std::move(done)});
+  }
+  wake_.notify_one();
+}
+
+void GroupWriter::Loop() {
+  Connection& db = *connection_;
+  for (;;) {
+    std::vector<Job> group;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // stopping and drained
+      while (!jobs_.empty() && group.size() < kMaxGroup) {
+        group.push_back(std::move(jobs_.front()));
+        jobs_.pop_front();
+      }
+    }
+    std::vector<std::exception_ptr> errors(group.size());
+    std::exception_ptr groupError;
+    try {
+      db.Exec("BEGIN IMMEDIATE");
+      for (size_t i = 0; i < group.size(); ++i) {
+        db.Exec("SAVEPOINT job");
+        try {
+          group[i].work(db);
+          db.Exec("RELEASE job");
+        } catch (...) {
+          errors[i] = std::current_exception();
+          db.Exec("ROLLBACK TO job");
+          db.Exec("RELEASE job");
+        }
+      }
+      db.Exec("COMMIT");
+    } catch (...) {
+      groupError = std::current_exception();
+      if (!sqlite3_get_autocommit(db.raw())) {
+        try {
+          db.Exec("ROLLBACK");
+        } catch (...) {
+        }
+      }
+    }
+    for (size_t i = 0; i < group.size(); ++i) group[i].done(groupError ? groupError : errors[i]);
+  }
+}
+
+}  // namespace pelluvia::server::sqlite

@@ -1,0 +1,55 @@
+// The one writer of a SQLite database. Callers hand it jobs; it runs every job waiting at that
+// moment in one transaction (each inside its own savepoint) and answers them only after the commit,
+// so each acknowledged write is durable and many writes share one sync.
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "storage/sqlite/SqliteConnection.h"
+
+namespace pelluvia::server::sqlite {
+
+class GroupWriter {
+ public:
+  explicit GroupWriter(std::unique_ptr<Connection> connection);
+  ~GroupWriter();
+
+  // Runs `job` on the writer's connection inside the next group and waits for its commit.
+  // Rethrows the job's exception, or throws when the group's commit fails.
+  template <class T>
+  T Run(std::function<T(Connection&)> job) {
+    auto promise = std::make_shared<std::promise<T>>();
+    auto result = std::make_shared<std::optional<T>>();
+    Enqueue([job = std::move(job), result](Connection& c) { result->emplace(job(c)); },
+            [promise, result](std::exception_ptr error) {
+              if (error) {
+                promise->set_exception(error);
+              } else {
+                promise->set_value(std::move(**result));
+              }
+            });
+    return promise->get_future().get();
+  }
+
+ private:
+  struct Job {
+    std::function<void(Connection&)> work;
+    std::function<void(std::exception_ptr)> done;
+  };
+  void Enqueue(std::function<void(Connection&)> work, std::function<void(std::exception_ptr)> done);
+  void Loop();
+
+  std::unique_ptr<Connection> connection_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace pelluvia::server::sqlite

@@ -1,0 +1,59 @@
+#include "storage/sqlite/SqliteSchema.h"
+
+#include <string>
+
+namespace pelluvia::server::sqlite {
+namespace {
+
+// Each entry takes the schema from version i to i + 1. Append only.
+const char* const kSteps[] = {
+    R"sql(
+CREATE TABLE notices(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  notice_id TEXT NOT NULL,
+  text TEXT NOT NULL,
+  link_url TEXT NOT NULL,
+  image_url TEXT NOT NULL,
+  appid TEXT NOT NULL,
+  osname TEXT NOT NULL,
+  version TEXT NOT NULL,
+  published_at INTEGER NOT NULL,
+  withdrawn_at INTEGER);
+CREATE TABLE ad_types(appid TEXT PRIMARY KEY, record TEXT NOT NULL);
+CREATE TABLE transfer_codes(
+  code_hash BLOB PRIMARY KEY,
+  user_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  date_text TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL,
+  used_at INTEGER,
+  revoked_at INTEGER) WITHOUT ROWID;
+CREATE INDEX transfer_codes_open_by_user ON transfer_codes(user_id)
+  WHERE used_at IS NULL AND revoked_at IS NULL;
+CREATE INDEX transfer_codes_by_expiry ON transfer_codes(expires_at);
+CREATE TABLE revision(id INTEGER PRIMARY KEY CHECK (id = 1), value INTEGER NOT NULL);
+INSERT INTO revision(id, value) VALUES (1, 1);
+)sql",
+};
+
+}  // namespace
+
+void MigrateSchema(Connection& db) {
+  db.Exec("BEGIN IMMEDIATE");
+  try {
+    db.Exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+    auto rows = db.Query("SELECT version FROM schema_version");
+    int64_t version = rows.empty() ? 0 : std::stoll(*rows[0][0]);
+    if (rows.empty()) db.Query("INSERT INTO schema_version(version) VALUES (0)");
+    const int64_t target = static_cast<int64_t>(std::size(kSteps));
+    for (; version < target; ++version) db.Exec(kSteps[version]);
+    db.Query("UPDATE schema_version SET version = ?1", {Param::Int(version)});
+    db.Exec("COMMIT");
+  } catch (...) {
+    db.Exec("ROLLBACK");
+    throw;
+  }
+}
+
+}  // namespace pelluvia::server::sqlite

@@ -1,0 +1,173 @@
+#include "storage/sqlite/SqliteStore.h"
+
+#include <stdexcept>
+
+#include "storage/sqlite/SqliteSchema.h"
+
+namespace pelluvia::server::sqlite {
+namespace {
+
+struct HashTaken {};
+
+int64_t ToInt(const std::optional<std::string>& text) { return text ? std::stoll(*text) : 0; }
+
+void BumpRevision(Connection& db) { db.Query("UPDATE revision SET value = value + 1 WHERE id = 1"); }
+
+}  // namespace
+
+// A reader connection borrowed from the pool for one call.
+class SqliteStore::Lease {
+ public:
+  explicit Lease(SqliteStore& store) : store_(store), connection_(store.Acquire()) {}
+  ~Lease() { store_.Release(std::move(connection_)); }
+  Connection* operator->() { return connection_.get(); }
+
+ private:
+  SqliteStore& store_;
+  std::unique_ptr<Connection> connection_;
+};
+
+SqliteStore::SqliteStore(std::string path, int readers)
+    : path_(std::move(path)), maxIdle_(static_cast<size_t>(readers > 0 ? readers : 1)) {
+  auto writerConnection = std::make_unique<Connection>(path_);
+  MigrateSchema(*writerConnection);
+  writer_ = std::make_unique<GroupWriter>(std::move(writerConnection));
+}
+
+std::unique_ptr<Connection> SqliteStore::Acquire() {
+  {
+    std::lock_guard lock(poolMutex_);
+    if (!idle_.empty()) {
+      auto connection = std::move(idle_.back());
+      idle_.pop_back();
+      return connection;
+    }
+  }
+  return std::make_unique<Connection>(path_);
+}
+
+void SqliteStore::Release(std::unique_ptr<Connection> connection) {
+  std::lock_guard lock(poolMutex_);
+  if (idle_.size() < maxIdle_) idle_.push_back(std::move(connection));
+}
+
+int64_t SqliteStore::Revision() {
+  Lease db(*this);
+  auto rows = db->Query("SELECT value FROM revision WHERE id = 1");
+  return rows.empty() ? 0 : ToInt(rows[0][0]);
+}
+
+std::vector<Notice> SqliteStore::ListNotices() {
+  Lease db(*this);
+  std::vector<Notice> notices;
+  for (auto& row : db->Query("SELECT seq, notice_id, text, link_url, image_url, appid, osname, version, "
+                             "published_at FROM notices WHERE withdrawn_at IS NULL ORDER BY seq")) {
+    notices.push_back({ToInt(row[0]), *row[1], *row[2], *row[3], *row[4], *row[5], *row[6], *row[7], ToInt(row[8])});
+  }
+  return notices;
+}
+
+int64_t SqliteStore::PublishNotice(const Notice& n) {
+  return writer_->Run<int64_t>([&n](Connection& db) {
+    db.Query(
+        "INSERT INTO notices(notice_id, text, link_url, image_url, appid, osname, version, published_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+        {Param::Text(n.id), Param::Text(n.text), Param::Text(n.linkUrl), Param::Text(n.imageUrl),
+         Param::Text(n.appid), Param::Text(n.osname), Param::Text(n.version), Param::Int(n.publishedAt)});
+    const int64_t seq = db.LastInsertId();
+    BumpRevision(db);
+    return seq;
+  });
+}
+
+bool SqliteStore::WithdrawNotice(int64_t seq) {
+  return writer_->Run<bool>([seq](Connection& db) {
+    db.Query("UPDATE notices SET withdrawn_at = strftime('%s', 'now') WHERE seq = ?1 AND withdrawn_at IS NULL",
+             {Param::Int(seq)});
+    const bool changed = db.Changes() > 0;
+    if (changed) BumpRevision(db);
+    return changed;
+  });
+}
+
+std::vector<AdTypeEntry> SqliteStore::ListAdTypes() {
+  Lease db(*this);
+  std::vector<AdTypeEntry> entries;
+  for (auto& row : db->Query("SELECT appid, record FROM ad_types ORDER BY appid")) {
+    entries.push_back({*row[0], *row[1]});
+  }
+  return entries;
+}
+
+void SqliteStore::SetAdType(const AdTypeEntry& entry) {
+  writer_->Run<bool>([&entry](Connection& db) {
+    db.Query("INSERT INTO ad_types(appid, record) VALUES (?1, ?2) "
+             "ON CONFLICT(appid) DO UPDATE SET record = excluded.record",
+             {Param::Text(entry.appid), Param::Text(entry.recordJson)});
+    BumpRevision(db);
+    return true;
+  });
+}
+
+IssueOutcome SqliteStore::IssueCode(const NewCode& code) {
+  try {
+    writer_->Run<bool>([&code](Connection& db) {
+      db.Query("UPDATE transfer_codes SET revoked_at = ?1 WHERE user_id = ?2 AND used_at IS NULL AND revoked_at IS NULL",
+               {Param::Int(code.now), Param::Text(code.userId)});
+      try {
+        db.Query("INSERT INTO transfer_codes(code_hash, user_id, name, date_text, created_at, expires_at) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                 {Param::Blob(code.codeHash), Param::Text(code.userId), Param::Text(code.name),
+                  Param::Text(code.dateText), Param::Int(code.now), Param::Int(code.expiresAt)});
+      } catch (const std::runtime_error&) {
+        if (db.LastWasConstraint()) throw HashTaken{};
+        throw;
+      }
+      return true;
+    });
+    return IssueOutcome::kIssued;
+  } catch (const HashTaken&) {
+    return IssueOutcome::kHashTaken;
+  }
+}
+
+std::optional<RedeemedCode> SqliteStore::RedeemCode(const std::string& codeHash, int64_t now) {
+  {
+    // Guesses are answered from a reader, so they never queue behind real writes.
+    Lease db(*this);
+    auto rows = db->Query("SELECT 1 FROM transfer_codes WHERE code_hash = ?1 AND used_at IS NULL "
+                          "AND revoked_at IS NULL AND expires_at > ?2",
+                          {Param::Blob(codeHash), Param::Int(now)});
+    if (rows.empty()) return std::nullopt;
+  }
+  return writer_->Run<std::optional<RedeemedCode>>([&codeHash, now](Connection& db) -> std::optional<RedeemedCode> {
+    auto rows = db.Query("UPDATE transfer_codes SET used_at = ?2 WHERE code_hash = ?1 AND used_at IS NULL "
+                         "AND revoked_at IS NULL AND expires_at > ?2 RETURNING name, date_text",
+                         {Param::Blob(codeHash), Param::Int(now)});
+    if (rows.empty()) return std::nullopt;
+    return RedeemedCode{*rows[0][0], *rows[0][1]};
+  });
+}
+
+int64_t SqliteStore::PurgeCodes(int64_t now) {
+  return writer_->Run<int64_t>([now](Connection& db) {
+    db.Query("DELETE FROM transfer_codes WHERE expires_at <= ?1 OR used_at IS NOT NULL OR revoked_at IS NOT NULL",
+             {Param::Int(now)});
+    return db.Changes();
+  });
+}
+
+CodeStats SqliteStore::Stats(int64_t now) {
+  Lease db(*this);
+  auto rows = db->Query(
+      "SELECT "
+      "coalesce(sum(used_at IS NULL AND revoked_at IS NULL AND expires_at > ?1), 0), "
+      "coalesce(sum(used_at IS NOT NULL), 0), "
+      "coalesce(sum(used_at IS NULL AND revoked_at IS NOT NULL), 0), "
+      "coalesce(sum(used_at IS NULL AND revoked_at IS NULL AND expires_at <= ?1), 0) "
+      "FROM transfer_codes",
+      {Param::Int(now)});
+  return {ToInt(rows[0][0]), ToInt(rows[0][1]), ToInt(rows[0][2]), ToInt(rows[0][3])};
+}
+
+}  // namespace pelluvia::server::sqlite
