@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "Field.h"
 #include "Mask.h"
@@ -43,6 +44,37 @@ Canvas DrawLightCone() {
         const float k = std::exp(-across * across * 2.5f) * Smoothstep(1.0f, 0.55f, t) * Smoothstep(0.0f, 0.08f, t);
         return Paint({1.0f, 1.0f, 1.0f}, 0.8f * k);
     });
+    return c;
+}
+
+Canvas DrawBubble() {
+    Canvas c(32, 32);
+    const Vec2 centre{16.0f, 16.0f};
+    FillShape(c, c.Bounds(), [&](Vec2 p) { return CircleDistance(p, centre, 13.0f); }, [&](Vec2, float d) {
+        // Clear in the middle, a bright film at the edge.
+        const float edge = std::exp(d / 2.2f);
+        return Paint({0.9f, 1.0f, 1.0f}, 0.08f + 0.6f * edge);
+    });
+    const Vec2 shine{11.5f, 11.0f};
+    FillShape(c, c.Bounds(), [&](Vec2 p) { return EllipseDistance(p, shine, {3.6f, 2.4f}); },
+              [](Vec2, float d) { return Paint({1.0f, 1.0f, 1.0f}, 0.9f * Smoothstep(0.5f, -1.5f, d)); });
+    return c;
+}
+
+Canvas DrawSpinner() {
+    Canvas c(64, 64);
+    const Vec2 centre{32.0f, 32.0f};
+    // Three quarters of a ring whose tail fades, so turning it reads as motion.
+    Mask ring(64, 64);
+    constexpr int kSteps = 64;
+    std::vector<StrokePoint> pts;
+    for (int i = 0; i <= kSteps; ++i) {
+        const float u = static_cast<float>(i) / kSteps;
+        const float a = -0.5f * kPi + u * 1.5f * kPi;
+        pts.push_back({centre + Vec2{std::cos(a), std::sin(a)} * 24.0f, 3.2f, u});
+    }
+    ring.Line(pts);
+    ring.Paint(c, [](Vec2, float tone) { return Paint({1.0f, 1.0f, 1.0f}, 0.95f * tone * tone); });
     return c;
 }
 

@@ -40,8 +40,15 @@ Canvas DrawAppIcon(int size) {
               [&](Vec2, float d) { return Paint({0.0f, 0.08f, 0.1f}, 0.3f * Smoothstep(0.0f, -s * 0.03f, d)); });
     FillShape(c, c.Bounds(), [&](Vec2 p) { return RoundedBoxDistance(p, centre, half, corner); },
               [&](Vec2 p, float) { return Water(p, s); });
+    // Small icons show the creature larger: its fine tentacles vanish anyway, the bell must read.
     Canvas jelly(size, size);
-    DrawJellyfish(jelly, kIconFrame, JellyIn(size, 0.78f));
+    DrawJellyfish(jelly, kIconFrame, JellyIn(size, size <= 64 ? 0.95f : 0.78f));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float inside = Coverage(RoundedBoxDistance({x + 0.5f, y + 0.5f}, centre, half, corner));
+            jelly.At(x, y) = jelly.At(x, y) * inside;
+        }
+    }
     c.Draw(jelly, 0, 0);
     return c;
 }

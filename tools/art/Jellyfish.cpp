@@ -75,6 +75,7 @@ struct Trail {
     float tipRadius;
     float frill;      // ripple of the width (oral arms)
     float lagPerLength;
+    float curl = 0.0f;
 };
 
 std::vector<StrokePoint> TrailPoints(const Trail& t, float frame, Placement where) {
@@ -88,7 +89,9 @@ std::vector<StrokePoint> TrailPoints(const Trail& t, float frame, Placement wher
         const float spread = Mix(1.0f + t.fanOut, 1.0f - 0.5f * t.fanOut, felt);
         const float wave = t.sway * std::pow(u, 1.4f) *
                            std::sin(Phase(frame) - 2.0f * kPi * s / t.waveLength + t.seed);
-        const float x = Mix(t.rootX, t.rootX * spread, w) + wave;
+        // Relaxed tips drift out and curl a little; a push pulls them straight.
+        const float curl = t.curl * (1.0f - felt) * u * u * u * (t.rootX < 0.0f ? -1.0f : 1.0f);
+        const float x = Mix(t.rootX, t.rootX * spread, w) + wave + curl;
         const float y = t.rootY + s * Mix(0.94f, 1.06f, felt);
         float r = Mix(t.rootRadius, t.tipRadius, u);
         if (t.frill > 0.0f) r *= 1.0f + t.frill * std::sin(s * 0.42f + t.seed * 3.0f);
@@ -116,6 +119,7 @@ void DrawTentacles(Canvas& canvas, const Bell& bell, float frame, Placement wher
         t.rootRadius = 1.25f;
         t.tipRadius = 0.35f;
         t.lagPerLength = 3.0f;
+        t.curl = Mix(4.0f, 10.0f, HashUnit(i, 13, 7));
         mask.Line(TrailPoints(t, frame, where));
     }
     const Rgb colour{1.0f, 0.87f, 0.96f};
@@ -158,8 +162,8 @@ void DrawBellBody(Canvas& canvas, const Bell& bell, const Polygon& outline, Plac
     const float apexY = where(Vec2{0.0f, bell.ApexY()}).y;
     const float rimY = where(bell.RimRight()).y;
     const float edgeSoft = where.Len(7.0f);
-    const Rgb top{0.96f, 0.78f, 0.93f};
-    const Rgb low{0.84f, 0.75f, 0.97f};
+    const Rgb top{0.95f, 0.76f, 0.92f};
+    const Rgb low{0.80f, 0.72f, 0.96f};
     const Rgb rim{1.0f, 0.95f, 0.99f};
     const auto dist = [&](Vec2 p) { return outline.Distance(p); };
 

@@ -19,11 +19,13 @@ void DrawAllPictures(const PictureSink& sink) {
     sink(sprites + "ripple.png", DrawRipple(), plain);
     sink(sprites + "glow.png", DrawGlowDot(), plain);
     sink(sprites + "light_cone.png", DrawLightCone(), plain);
+    sink(sprites + "bubble.png", DrawBubble(), plain);
 
     sink(sprites + "ui/panel.png", DrawPanel(), plain);
     sink(sprites + "ui/row.png", DrawRow(), plain);
     sink(sprites + "ui/pill_filled.png", DrawPillFilled(), plain);
     sink(sprites + "ui/pill_outlined.png", DrawPillOutlined(), plain);
+    sink(sprites + "ui/spinner.png", DrawSpinner(), plain);
 
     const struct {
         const char* name;

@@ -9,6 +9,8 @@ Canvas DrawFood();           // one pellet, 32 px
 Canvas DrawRipple();         // thin ring, 128 px; the game widens and fades it
 Canvas DrawGlowDot();        // soft light for additive effects, 64 px
 Canvas DrawLightCone();      // soft spot light falling from the top, 128 x 256
+Canvas DrawBubble();         // small air bubble, 32 px
+Canvas DrawSpinner();        // waiting ring for the loading overlay, 64 px; the game turns it
 
 // Nine-slice pieces for dialogs and the menu (corners of `radius` px stay unscaled).
 Canvas DrawPanel();          // off-white card, 96 px, 24 px corners
