@@ -17,6 +17,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 thread_local bool tCloseAfterResponse = false;
+thread_local SteadyClock::time_point tRequestStart;
 
 int PollMs(std::chrono::milliseconds ms) { return static_cast<int>(std::max<int64_t>(0, ms.count())); }
 
@@ -123,6 +124,8 @@ class ConnectionStream : public httplib::Stream {
 
 void GuardedServer::CloseAfterResponse() { tCloseAfterResponse = true; }
 
+std::chrono::steady_clock::time_point GuardedServer::RequestStart() { return tRequestStart; }
+
 int GuardedServer::Bind(const std::string& host, int port) {
   int bound = port;
   if (port == 0) {
@@ -155,6 +158,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   for (size_t served = 0; served < limits_.keepAliveMaxRequests; ++served) {
     if (!stream.HasBuffered() && !WaitForNextRequest(sock)) break;
     stream.StartRequest();
+    tRequestStart = SteadyClock::now();
     tCloseAfterResponse = false;
     const bool last = served + 1 == limits_.keepAliveMaxRequests || svr_sock_ == INVALID_SOCKET;
     bool closedByClient = false;

@@ -24,6 +24,8 @@ class GuardedServer : public httplib::Server {
 
   // Ask for the connection to be closed after the current response (call from a handler).
   static void CloseAfterResponse();
+  // When the current request's first byte was awaited (for the access log).
+  static std::chrono::steady_clock::time_point RequestStart();
 
   // Binds (port 0: any free port) with a listen queue of the configured size. Returns the port, or -1.
   int Bind(const std::string& host, int port);

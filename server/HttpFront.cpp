@@ -15,8 +15,6 @@ using httplib::Request;
 using httplib::Response;
 using Handled = httplib::Server::HandlerResponse;
 
-thread_local std::chrono::steady_clock::time_point tRequestStart;
-
 bool IsTransferRoute(const std::string& path) { return path == "/dataTransfer_add" || path == "/dataTransfer_get"; }
 
 const std::string* Param(const Request& req, const char* key) {
@@ -75,7 +73,6 @@ HttpFront::HttpFront(const ServerConfig& config, Store& store, Catalog& catalog,
 }
 
 Handled HttpFront::Guard(const Request& req, Response& res) {
-  tRequestStart = std::chrono::steady_clock::now();
   if (req.method != "GET" && req.method != "HEAD") {
     res.set_header("Allow", "GET, HEAD");
     return Refuse(res, 405, "method not allowed\n");
@@ -143,9 +140,9 @@ void HttpFront::Route() {
 }
 
 void HttpFront::Log(const Request& req, const Response& res) {
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart).count();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - GuardedServer::RequestStart()).count();
   // The transfer routes' queries carry codes, names and birth dates: never logged.
-  WriteAccessLine(req.remote_addr, req.method, req.path, IsTransferRoute(req.path) ? nullptr : &req.params,
+  WriteAccessLine(req.remote_addr.empty() ? std::string("-") : req.remote_addr, req.method, req.path, IsTransferRoute(req.path) ? nullptr : &req.params,
                   res.status, res.body.size(), ms);
 }
 

@@ -62,6 +62,16 @@ class Refresher {
   std::thread thread_;
 };
 
+// SIGTERM and SIGINT end the server gracefully. They are blocked in every thread (so set before
+// any thread starts) and taken by one waiter.
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  return signals;
+}
+
 int Serve(const ServerConfig& config, Store& store, const std::string& keyFile) {
   CodeHasher hasher(LoadCodeKey(keyFile));
   Catalog catalog(store);
@@ -70,12 +80,7 @@ int Serve(const ServerConfig& config, Store& store, const std::string& keyFile) 
   if (config.accessLog) StartAccessLog();
   HttpFront front(config, store, catalog, transfer);
 
-  // SIGTERM and SIGINT end the server gracefully: stop accepting, finish what is in flight.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const sigset_t signals = StopSignals();
   std::thread waiter([&front, signals] {
     int received = 0;
     sigwait(&signals, &received);
@@ -154,6 +159,8 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   try {
     if (const int adminCode = runAdmin(); adminCode >= 0) return adminCode;
+    const sigset_t signals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     if (!ParseListen(listen, config.host, config.port)) {
       std::cerr << "--listen: expected host:port, got " << listen << "\n";
       return 2;
