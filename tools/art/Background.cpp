@@ -56,16 +56,17 @@ float Shafts(float x, float y) {
 
 Rgb Sand(float x, float y) {
     const float depth = Clamp01((y - kSandTop) / (kTankHeight - kSandTop));
-    const Rgb lit = Hex(0xC9B58E);
-    const Rgb shade = Hex(0x8C7C60);
+    const Rgb lit = Hex(0xD6BE8F);
+    const Rgb shade = Hex(0x98805E);
     Rgb c = Mix(lit, shade, std::pow(depth, 0.7f));
     // Gentle ripples and fine grain.
     const float ripple = std::sin(x / 11.0f + 3.0f * Fbm(x / 80.0f, y / 30.0f, 31, 3) + y / 40.0f);
     const float grain = HashUnit(static_cast<int>(x), static_cast<int>(y), 33) - 0.5f;
     const float patch = Fbm(x / 40.0f, y / 14.0f, 34, 3) - 0.5f;
     c = c * (1.0f + 0.035f * ripple + 0.07f * grain + 0.12f * patch);
-    // Seen through the water: bluish cast.
-    return Mix(c, Hex(0x2F7F88), 0.2f);
+    // Seen through the water: a bluish cast, stronger further back where the floor meets the haze.
+    const float far = std::exp(-(y - SandEdge(x)) / 22.0f);
+    return Mix(c, Hex(0x2F7F88), 0.16f + 0.3f * far);
 }
 
 void DrawPebbles(Canvas& canvas) {
@@ -108,11 +109,16 @@ Canvas DrawBackground() {
     FillBox(canvas, canvas.Bounds(), [](Vec2 p) {
         Rgb c = Water(p.x, p.y);
         const float depthFade = std::pow(1.0f - Clamp01(p.y / 620.0f), 2.0f);
-        const float light = 0.07f * Caustic(p.x, p.y) * depthFade + 0.09f * Shafts(p.x, p.y);
+        const float light = 0.07f * Caustic(p.x, p.y) * depthFade + 0.11f * Shafts(p.x, p.y);
         c = {c.r + light * 0.85f, c.g + light, c.b + light * 0.95f};
         return Paint(c, 1.0f);
     });
     DrawSpecks(canvas);
+
+    // A far dune, half lost in the haze, gives the floor some depth.
+    FillShape(canvas, {0, static_cast<int>(kSandTop) - 50, kTankWidth, kTankHeight},
+              [](Vec2 p) { return kSandTop - 16.0f + 9.0f * std::sin(p.x / 90.0f + 4.0f) - p.y; },
+              [](Vec2 p, float) { return Paint(Mix(Sand(p.x, p.y + 30.0f), Water(p.x, p.y), 0.62f), 1.0f); });
 
     // Sand floor, with the light of the surface still playing on it.
     const auto edge = [](Vec2 p) { return SandEdge(p.x) - p.y; };
