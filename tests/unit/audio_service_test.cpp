@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+
+#include <algorithm>
 
 #include <vector>
 
+#include "audio/AudioManager.h"
+#include "platform/World.h"
 #include "platform/headless/RecordingAudio.h"
 #include "platform/sdl/SdlAudio.h"
 
@@ -108,6 +113,55 @@ TEST(RecordingAudio, ClipPlayedOnceEndsAtItsLength) {
   EXPECT_TRUE(player->isPlaying());
   time.time = 0.61;
   EXPECT_FALSE(player->isPlaying());
+}
+
+TEST(SdlAudio, AudioManagerPlaysTheTracksAndEffectsOnTheDummyDevice) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  SdlAudio audio(PELLUVIA_SOURCE_ASSET_DIR);
+  Services services;
+  services.audio = &audio;
+  World world(services);
+  AudioManager& m = AudioManager::Instance(world);
+  for (const char* track : {"bgm_tide", "bgm_drift", "bgm_moon"}) {
+    SCOPED_TRACE(track);
+    m.PlayBgm(track);
+    ASSERT_NE(m.CurrentAudioSource, nullptr);
+    EXPECT_TRUE(m.CurrentAudioSource->isPlaying());
+  }
+  m.PlayBgmCrossFade("bgm_tide");
+  world.Step(0.5);
+  int playing = 0;
+  for (auto& p : m.AudioSources) playing += p->isPlaying();
+  EXPECT_EQ(playing, 2) << "both music players sound during a cross-fade";
+  m.PlaySe("shine3", 1);
+  m.PlaySe("food_drop", 1);
+  EXPECT_EQ(m.AudioClipDict.size(), 5u);
+}
+
+TEST(SdlAudio, NoDeviceRunsSilentWithOneWarning) {
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no_such_driver", SDL_HINT_OVERRIDE);
+  auto warnings = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
+  warnings->set_level(spdlog::level::warn);
+  spdlog::default_logger()->sinks().push_back(warnings);
+  {
+    SdlAudio audio(PELLUVIA_SOURCE_ASSET_DIR);
+    EXPECT_TRUE(audio.silent());
+    auto clip = audio.LoadClip("Audio/BGM/bgm_tide");
+    ASSERT_NE(clip, nullptr) << "clips are still found, so the game's answers do not change";
+    EXPECT_EQ(audio.LoadClip("Audio/BGM/no_such_track"), nullptr);
+    auto player = audio.CreatePlayer(AudioPlayerKind::Music);
+    player->SetClip(clip);
+    player->SetLoop(true);
+    player->Play();
+    EXPECT_TRUE(player->isPlaying());
+    player->PlayOneShot(clip, 1);
+    player->Stop();
+    EXPECT_FALSE(player->isPlaying());
+  }
+  auto& sinks = spdlog::default_logger()->sinks();
+  sinks.erase(std::remove(sinks.begin(), sinks.end(), warnings), sinks.end());
+  EXPECT_EQ(warnings->last_formatted().size(), 1u);
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace pelluvia {
@@ -68,12 +67,21 @@ class RecordingPlayer : public IAudioPlayer {
 
 double OggVorbisLength(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The first page carries the identification header: "\x01vorbis", version, channels, rate.
   constexpr size_t kIdent = 28;
-  if (bytes.size() < kIdent + 16 || std::string(bytes.begin() + kIdent + 1, bytes.begin() + kIdent + 7) != "vorbis")
+  unsigned char head[kIdent + 16];
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::string(head + kIdent + 1, head + kIdent + 7) != "vorbis")
     return 0;
-  const uint64_t rate = ReadLe(&bytes[kIdent + 12], 4);
+  const uint64_t rate = ReadLe(&head[kIdent + 12], 4);
+  // The last page starts within its maximum size (27 + 255 + 255 * 255 bytes) of the end.
+  constexpr std::streamoff kTail = 65307;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  const std::streamoff from = std::max<std::streamoff>(0, size - kTail);
+  in.seekg(from);
+  std::vector<unsigned char> bytes(static_cast<size_t>(size - from));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) || bytes.size() < 14)
+    return 0;
   for (size_t i = bytes.size() - 14; i-- > 0;) {
     if (bytes[i] == 'O' && bytes[i + 1] == 'g' && bytes[i + 2] == 'g' && bytes[i + 3] == 'S') {
       const uint64_t granule = ReadLe(&bytes[i + 6], 8);
@@ -84,6 +92,7 @@ double OggVorbisLength(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<const AudioClip> RecordingAudio::LoadClip(const std::string& resourcePath) {
+  if (assetRoot_.empty()) return nullptr;  // no asset folder: nothing to find
   const auto file = FindClipFile(assetRoot_, resourcePath);
   if (!file) return nullptr;
   const double length = file->extension() == ".ogg" ? OggVorbisLength(*file) : 0.0;
