@@ -8,8 +8,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/Assets.h"
 #include "platform/Widgets.h"
-#include "platform/physics/Box2DPhysics.h"
+#include "platform/render/Capture.h"
 
 namespace pelluvia {
 
@@ -18,99 +19,58 @@ int64_t NowMicros() {
   using namespace std::chrono;
   return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
-
-std::vector<std::string> Split(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-// The rest of the line after the first `n` words, leading blanks removed.
-std::string RestAfter(const std::string& line, int n) {
-  size_t i = 0;
-  for (int k = 0; k < n; ++k) {
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-  }
-  if (i < line.size()) ++i;  // one separating blank
-  return line.substr(std::min(i, line.size()));
-}
-
-// Script texts may carry \n, \r, \t and \\ escapes.
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      char c = s[++i];
-      out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-bool ParseNumber(const std::string& s, double& out) {
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return end && *end == '\0' && !s.empty() && std::isfinite(out);
-}
-
-bool ParseInt(const std::string& s, long long& out) {
-  char* end = nullptr;
-  out = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == '\0' && !s.empty();
-}
 }  // namespace
 
 HeadlessGame::HeadlessGame(HeadlessOptions options)
     : options_(std::move(options)),
       clock_(options_.clockMicros.value_or(NowMicros()), options_.zone),
-      events_(&noTime_, options_.out),
-      dialogs_(&events_),
-      notifications_(&events_),
-      analytics_(&events_),
-      ads_(&events_),
-      system_(&events_, options_.language, options_.dev) {
-  prefs_ = std::make_unique<SqlitePreferences>(options_.dataDir + "/prefs.sqlite");
+      common_(options_.dataDir, options_.language, options_.dev, options_.out),
+      dialogs_(&common_.events) {}
+
+HeadlessGame::~HeadlessGame() {
+  EndLaunch();
+  canvas_.reset();
 }
 
-HeadlessGame::~HeadlessGame() { EndLaunch(); }
-
 Services HeadlessGame::MakeServices() {
-  Services s;
-  s.clock = &clock_;
-  s.prefs = prefs_.get();
-  s.system = &system_;
-  s.dialogs = &dialogs_;
-  s.notifications = &notifications_;
-  s.analytics = &analytics_;
-  s.ads = &ads_;
-  s.events = &events_;
+  Services s = common_.Make(&clock_, &dialogs_);
   for (auto& hook : serviceHooks) hook(*this, s);
   return s;
 }
 
 void HeadlessGame::EndLaunch() {
   if (!world_) return;
-  prefs_->Save();  // the engine saves when the app quits
-  events_.SetTime(&noTime_);
+  common_.prefs->Save();  // the engine saves when the app quits
+  common_.UseTime(nullptr);
   world_.reset();
   dialogs_.DiscardAll();
 }
 
 void HeadlessGame::Launch() {
   EndLaunch();
-  // Every launch swims in a fresh physics world; the step hook keeps it alive as long as the world.
-  auto physics = std::make_shared<Box2DPhysics>();
-  Services services = MakeServices();
-  if (!services.physics) services.physics = physics.get();
-  world_ = std::make_unique<World>(services, options_.seed);
-  if (services.physics == physics.get()) world_->physicsStep = [physics](float dt) { physics->Step(dt); };
-  events_.SetTime(&world_->time());
+  world_ = common_.MakeWorld(MakeServices(), options_.seed, static_cast<int>(kCanvasWidth),
+                             static_cast<int>(kCanvasHeight));
+  common_.UseTime(&world_->time());
   if (options_.registerScenes) options_.registerScenes(*world_);
   world_->LoadScene(options_.bootScene);
+}
+
+std::string HeadlessGame::Shot(const std::string& path) {
+  if (!canvas_) {
+    try {
+      canvas_ = std::make_unique<OffscreenCanvas>(static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight),
+                                                  FindAssetRoot(options_.assetDir), options_.overlays);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  return canvas_->Shot(*world_, path);
+}
+
+nlohmann::json HeadlessGame::OpenDialogs() {
+  nlohmann::json dialogs = nlohmann::json::array();
+  for (auto& d : dialogs_.open()) dialogs.push_back(d.ToJson());
+  return dialogs;
 }
 
 void HeadlessGame::Frames(long long n) {
@@ -124,180 +84,19 @@ void HeadlessGame::RunSeconds(double seconds) { Frames(static_cast<long long>(st
 
 void HeadlessGame::Pause() {
   world_->SetPaused(true);
-  prefs_->Save();  // the engine saves when the app goes to the background
+  common_.prefs->Save();  // the engine saves when the app goes to the background
 }
 
 void HeadlessGame::Resume() { world_->SetPaused(false); }
 
-nlohmann::json HeadlessGame::Dump() {
-  nlohmann::json snap = nlohmann::json::object();
-  snap["state"] = nullptr;
-  snap["scene"] = world_->sceneName();
-  nlohmann::json texts = nlohmann::json::object();
-  for (auto& o : world_->objects()) {
-    if (o->destroyed() || !o->activeInHierarchy()) continue;
-    if (auto* t = o->GetComponent<Text>()) texts[o->name] = t->text;
-  }
-  snap["texts"] = texts;
-  nlohmann::json prefs = nlohmann::json::object();
-  for (auto& [k, v] : prefs_->All()) {
-    if (auto* i = std::get_if<int>(&v)) prefs[k] = *i; else prefs[k] = std::get<std::string>(v);
-  }
-  snap["prefs"] = prefs;
-  nlohmann::json dialogs = nlohmann::json::array();
-  for (auto& d : dialogs_.open()) dialogs.push_back(d.ToJson());
-  snap["dialogs"] = dialogs;
-  snap["pellets"] = 0;
-  snap["creature"] = nullptr;
-  for (auto& o : world_->objects()) {
-    if (o->destroyed() || !o->activeInHierarchy()) continue;
-    for (auto& c : o->components()) c->Inspect(snap);
-  }
-  return snap;
-}
-
-std::string HeadlessGame::Exec(const std::string& rawLine) {
-  std::string line = rawLine;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  auto words = Split(line);
-  if (words.empty() || words[0][0] == '#') return "";
-  const std::string& cmd = words[0];
-
-  if (cmd == "frames" && words.size() == 2) {
-    long long n;
-    if (!ParseInt(words[1], n) || n < 0) return "frames wants a count of frames";
-    Frames(n);
-    return "";
-  }
-  if (cmd == "run" && words.size() == 2) {
-    double s;
-    if (!ParseNumber(words[1], s) || s < 0) return "run wants seconds";
-    RunSeconds(s);
-    return "";
-  }
-  if (cmd == "clock" && words.size() == 2) {
-    const std::string& arg = words[1];
-    if (arg[0] == '+' || arg[0] == '-') {
-      char unit = arg.back();
-      double mult = unit == 'd' ? 86400 : unit == 'h' ? 3600 : unit == 'm' ? 60 : 1;
-      std::string num = std::isdigit(static_cast<unsigned char>(unit)) ? arg : arg.substr(0, arg.size() - 1);
-      double v;
-      if (!ParseNumber(num, v) || (!std::isdigit(static_cast<unsigned char>(unit)) && !std::strchr("smhd", unit)))
-        return "clock wants +N[s|m|h|d] or an ISO 8601 time";
-      clock_.Advance(v * mult);
-      return "";
-    }
-    int64_t micros;
-    if (!ParseIsoTime(arg, micros)) return "clock wants +N[s|m|h|d] or an ISO 8601 time";
-    clock_.Set(micros);
-    return "";
-  }
-  if (cmd == "press" && words.size() == 2) {
-    for (auto& o : world_->objects()) {
-      if (o->destroyed() || !o->activeInHierarchy() || o->name != words[1]) continue;
-      if (auto* b = o->GetComponent<Button>()) {
-        b->Click();
-        return "";
-      }
-    }
-    return "no button named " + words[1] + " is on screen";
-  }
-  if (cmd == "panel" && words.size() == 2) {
-    GameObject* newest = nullptr;
-    for (auto& o : world_->objects())
-      if (!o->destroyed() && o->activeInHierarchy() && o->GetComponent<Panel>() &&
-          (!newest || o->serial() > newest->serial()))
-        newest = o.get();
-    if (!newest) return "no panel is open";
-    GameObject* child = newest->name == words[1] ? newest : newest->FindChild(words[1]);
-    Button* b = child && child->activeInHierarchy() ? child->GetComponent<Button>() : nullptr;
-    if (!b) return "the open panel has no button named " + words[1];
-    b->Click();
-    return "";
-  }
-  if (cmd == "tap" && words.size() == 3) {
-    double x, y;
-    if (!ParseNumber(words[1], x) || !ParseNumber(words[2], y)) return "tap wants X Y in world units";
-    PointerState& p = world_->pointer();
-    p.down = p.up = true;
-    p.held = false;
-    p.overUi = false;
-    p.world = {static_cast<float>(x), static_cast<float>(y)};
-    Frames(1);
-    return "";
-  }
-  if (cmd == "answer" && words.size() == 2 && (words[1] == "yes" || words[1] == "no")) {
-    if (!dialogs_.AnswerOldest(words[1] == "yes")) return "no dialog is open";
-    return "";
-  }
-  if (cmd == "type" && words.size() >= 1) {
-    InputField* field = nullptr;
-    long long best = -1;
-    for (auto& o : world_->objects())
-      if (!o->destroyed() && o->activeInHierarchy())
-        if (auto* f = o->GetComponent<InputField>(); f && o->serial() > best) {
-          field = f;
-          best = o->serial();
-        }
-    if (!field) return "no text field is open";
-    field->SetText(Unescape(RestAfter(line, 1)));
-    return "";
-  }
-  if (cmd == "pause" && words.size() == 1) {
-    Pause();
-    return "";
-  }
-  if (cmd == "resume" && words.size() == 1) {
-    Resume();
-    return "";
-  }
-  if (cmd == "relaunch" && words.size() == 1) {
-    Launch();
-    return "";
-  }
-  if (cmd == "pref" && words.size() >= 3 && (words[1] == "int" || words[1] == "string")) {
-    if (words[1] == "int") {
-      long long v;
-      if (words.size() != 4 || !ParseInt(words[3], v)) return "pref int wants KEY N";
-      prefs_->SetInt(words[2], static_cast<int>(v));
-    } else {
-      prefs_->SetString(words[2], Unescape(RestAfter(line, 3)));
-    }
-    prefs_->Save();
-    return "";
-  }
-  if (cmd == "dump" && words.size() == 1) {
-    events_.Emit("dump", Dump());
-    return "";
-  }
-  return "unknown script line: " + line;
-}
-
 int RunHeadlessScript(HeadlessOptions options, const std::string& scriptPath) {
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (!scriptPath.empty() && scriptPath != "-") {
-    file.open(scriptPath);
-    if (!file) {
-      std::fprintf(stderr, "pelluvia: cannot read the script %s\n", scriptPath.c_str());
-      return 2;
-    }
-    in = &file;
+  if (!scriptPath.empty() && scriptPath != "-" && !std::ifstream(scriptPath)) {
+    std::fprintf(stderr, "pelluvia: cannot read the script %s\n", scriptPath.c_str());
+    return 2;
   }
   HeadlessGame game(std::move(options));
   game.Launch();
-  std::string line;
-  int number = 0;
-  while (std::getline(*in, line)) {
-    ++number;
-    std::string error = game.Exec(line);
-    if (!error.empty()) {
-      std::fprintf(stderr, "pelluvia: script line %d: %s\n", number, error.c_str());
-      return 1;
-    }
-    if (game.world().quitRequested()) break;
-  }
-  return 0;
+  return RunScriptFile(game, scriptPath);
 }
 
 }  // namespace pelluvia

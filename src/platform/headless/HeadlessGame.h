@@ -12,9 +12,12 @@
 #include "platform/Clock.h"
 #include "platform/SqlitePreferences.h"
 #include "platform/World.h"
+#include "platform/driver/CommonServices.h"
+#include "platform/driver/ScriptHost.h"
 #include "platform/headless/HeadlessDialogs.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/headless/JsonEventSink.h"
+#include "platform/render/FrameRenderer.h"
 
 namespace pelluvia {
 
@@ -29,52 +32,60 @@ struct HeadlessOptions {
   std::FILE* out = stdout;             // JSON lines; nullptr to keep them only for the observer
   std::function<void(World&)> registerScenes;
   std::string bootScene;
+  std::string assetDir;  // empty: found (see FindAssetRoot)
+  // Drawn over everything in pictures (`shot`): the screen fader.
+  std::vector<FrameRenderer::OverlaySource> overlays;
 };
 
-class HeadlessGame {
+class OffscreenCanvas;
+
+class HeadlessGame : public ScriptHost {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
 
   explicit HeadlessGame(HeadlessOptions options);
-  ~HeadlessGame();
+  ~HeadlessGame() override;
 
   // Starts a launch from the boot scene (ends the running one first, saving its store).
-  void Launch();
-  void Frames(long long n);
+  void Launch() override;
+  void Frames(long long n) override;
   void RunSeconds(double seconds);
-  void Pause();
-  void Resume();
+  void Pause() override;
+  void Resume() override;
 
   // Executes one script line; returns an error text, or empty on success. `dump` output and
   // `shot` go through the event sink.
-  std::string Exec(const std::string& line);
-  nlohmann::json Dump();
+  std::string Exec(const std::string& line) { return ExecScriptLine(*this, line); }
+  nlohmann::json Dump() { return DumpWorld(*this); }
+  // Draws the frame off screen and saves it as PNG (the canvas is made on the first picture).
+  std::string Shot(const std::string& path) override;
 
-  World& world() { return *world_; }
+  World& world() override { return *world_; }
   ManualClock& clock() { return clock_; }
-  SqlitePreferences& prefs() { return *prefs_; }
+  SqlitePreferences& prefs() { return *common_.prefs; }
   HeadlessDialogs& dialogs() { return dialogs_; }
-  HeadlessNotifications& notifications() { return notifications_; }
-  HeadlessAnalytics& analytics() { return analytics_; }
-  JsonEventSink& events() { return events_; }
+  HeadlessNotifications& notifications() { return common_.notifications; }
+  HeadlessAnalytics& analytics() { return common_.analytics; }
+  JsonEventSink& events() { return common_.events; }
   // Extra per-launch set-up a back end adds (audio, physics, http): called after the world is built.
   std::vector<std::function<void(HeadlessGame&, Services&)>> serviceHooks;
 
  private:
+  IPreferences& preferences() override { return *common_.prefs; }
+  IEventSink& eventSink() override { return common_.events; }
+  void AdvanceClock(double seconds) override { clock_.Advance(seconds); }
+  void SetClock(int64_t unixMicros) override { clock_.Set(unixMicros); }
+  bool AnswerOldestDialog(bool yes) override { return dialogs_.AnswerOldest(yes); }
+  nlohmann::json OpenDialogs() override;
   Services MakeServices();
   void EndLaunch();
 
   HeadlessOptions options_;
   ManualClock clock_;
-  std::unique_ptr<SqlitePreferences> prefs_;
-  Time noTime_;
-  JsonEventSink events_;
+  CommonServices common_;
   HeadlessDialogs dialogs_;
-  HeadlessNotifications notifications_;
-  HeadlessAnalytics analytics_;
-  HeadlessAds ads_;
-  HeadlessSystem system_;
   std::unique_ptr<World> world_;
+  std::unique_ptr<OffscreenCanvas> canvas_;
 };
 
 // Runs a script (a file, or standard input for "" or "-") against a headless game: one JSON

@@ -1,0 +1,50 @@
+#include "platform/driver/CommonServices.h"
+
+#include "platform/Camera.h"
+#include "platform/physics/Box2DPhysics.h"
+
+namespace pelluvia {
+
+CommonServices::CommonServices(const std::string& dataDir, SystemLanguage language, bool dev, std::FILE* out)
+    : prefs(std::make_unique<SqlitePreferences>(dataDir + "/prefs.sqlite")),
+      events(&noTime_, out),
+      notifications(&events),
+      analytics(&events),
+      ads(&events),
+      system(&events, language, dev) {}
+
+Services CommonServices::Make(IClock* clock, IDialogService* dialogs) {
+  Services s;
+  s.clock = clock;
+  s.prefs = prefs.get();
+  s.system = &system;
+  s.dialogs = dialogs;
+  s.notifications = &notifications;
+  s.analytics = &analytics;
+  s.ads = &ads;
+  s.events = &events;
+  for (auto& hook : hooks) hook(s);
+  return s;
+}
+
+std::unique_ptr<World> CommonServices::MakeWorld(Services services, uint64_t seed, int width, int height) {
+  // Every launch swims in a fresh physics world; the step hook keeps it alive as long as the world.
+  auto physics = std::make_shared<Box2DPhysics>();
+  if (!services.physics) services.physics = physics.get();
+  auto world = std::make_unique<World>(services, seed);
+  if (services.physics == physics.get()) world->physicsStep = [physics](float dt) { physics->Step(dt); };
+  InstallScreen(*world, width, height);
+  return world;
+}
+
+Screen& InstallScreen(World& world, int width, int height) {
+  GameObject& o = world.CreateObject("Screen");
+  world.DontDestroyOnLoad(o);
+  Screen& s = o.AddComponent<Screen>();
+  s.width = width;
+  s.height = height;
+  s.safeArea = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+  return s;
+}
+
+}  // namespace pelluvia

@@ -1,0 +1,47 @@
+// The services both back ends give every world: the preference store, the JSON event sink and
+// the recording notifications, analytics, ads and system. The back end adds its clock, dialogs
+// and whatever its hooks add (audio, physics, http).
+#pragma once
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Services.h"
+#include "platform/SqlitePreferences.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+#include "platform/headless/HeadlessServices.h"
+#include "platform/headless/JsonEventSink.h"
+
+namespace pelluvia {
+
+class CommonServices {
+ public:
+  CommonServices(const std::string& dataDir, SystemLanguage language, bool dev, std::FILE* out);
+
+  Services Make(IClock* clock, IDialogService* dialogs);
+  // A fresh world for one launch: its own physics world unless a hook gave one, and the object
+  // that reports the screen (`width` x `height` output pixels).
+  std::unique_ptr<World> MakeWorld(Services services, uint64_t seed, int width, int height);
+  // Points the event lines at a world's time (null: before any world).
+  void UseTime(const Time* time) { events.SetTime(time ? time : &noTime_); }
+
+  std::unique_ptr<SqlitePreferences> prefs;
+  JsonEventSink events;
+  HeadlessNotifications notifications;
+  HeadlessAnalytics analytics;
+  HeadlessAds ads;
+  HeadlessSystem system;
+  std::vector<std::function<void(Services&)>> hooks;
+
+ private:
+  Time noTime_;
+};
+
+// Puts the object that reports the screen (size in output pixels, safe area) into a world; it
+// survives scene loads. Returns it so the back end can keep it current.
+class Screen;
+Screen& InstallScreen(World& world, int width, int height);
+
+}  // namespace pelluvia

@@ -1,0 +1,193 @@
+#include "platform/render/FrameRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Camera.h"
+#include "platform/Widgets.h"
+#include "platform/render/Shapes.h"
+#include "platform/render/UiTree.h"
+
+namespace pelluvia {
+
+namespace {
+Color Darker(Color c) { return {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, c.a}; }
+
+void Tint(SDL_Texture* t, Color c, float alpha) {
+  auto ch = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  SDL_SetTextureColorMod(t, ch(c.r), ch(c.g), ch(c.b));
+  SDL_SetTextureAlphaMod(t, ch(c.a * alpha));
+}
+
+SDL_FRect ToF(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
+}  // namespace
+
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontLibrary& fonts)
+    : renderer_(renderer), pictures_(renderer, assetRoot), texts_(renderer, fonts) {}
+
+ScreenLayout FrameRenderer::Layout(const World& world) const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return ScreenLayout::Compute(w, h, Camera::Main(world));
+}
+
+void FrameRenderer::Draw(const World& world) {
+  const ScreenLayout layout = Layout(world);
+  canvasScale_ = layout.canvasScale();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+
+  // Cameras clear their viewports in depth order; one that draws no objects only clears.
+  auto cameras = world.FindObjectsOfType<Camera>();
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  for (Camera* c : cameras) {
+    if (!c->enabled || !c->clearSolidColor) continue;
+    Color bg = c->backgroundColor;
+    bg.a = 1;
+    FillRect(renderer_, layout.ToPixels(c->rect), ToSdl(bg));
+  }
+
+  SDL_Rect clip{static_cast<int>(layout.viewport.x), static_cast<int>(layout.viewport.y),
+                static_cast<int>(std::ceil(layout.viewport.w)), static_cast<int>(std::ceil(layout.viewport.h))};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  DrawSprites(world, layout);
+  SDL_Rect screenClip{static_cast<int>(layout.screen.x), static_cast<int>(layout.screen.y),
+                      static_cast<int>(layout.screen.w), static_cast<int>(layout.screen.h)};
+  SDL_RenderSetClipRect(renderer_, &screenClip);
+  DrawInterface(world, layout);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+
+  for (auto& source : overlays) {
+    std::optional<Color> c = source ? source(world) : std::nullopt;
+    if (!c || c->a <= 0) continue;
+    FillRect(renderer_, {-10, -10, layout.outputWidth + 20.0f, layout.outputHeight + 20.0f}, ToSdl(*c));
+  }
+  texts_.Sweep();
+}
+
+void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) {
+  std::vector<Sprite*> sprites = world.FindObjectsOfType<Sprite>();
+  std::stable_sort(sprites.begin(), sprites.end(), [](Sprite* a, Sprite* b) {
+    if (a->layer != b->layer) return a->layer < b->layer;
+    return a->orderInLayer < b->orderInLayer;
+  });
+  const float ppu = layout.pixelsPerUnit();
+  for (Sprite* s : sprites) {
+    if (!s->enabled || s->color.a <= 0) continue;
+    const Transform& t = s->transform();
+    Vec3 scale = t.lossyScale();
+    float w = s->size.x * std::fabs(scale.x) * ppu, h = s->size.y * std::fabs(scale.y) * ppu;
+    if (w <= 0 || h <= 0) continue;
+    Vec2 c = layout.WorldToPixel(t.position().xy());
+    SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+    SDL_Texture* tex = s->picture.empty() ? nullptr : pictures_.Get(s->picture);
+    if (!tex) {
+      // No picture yet: the tint alone still shows where the sprite is and what colour it has.
+      FillRect(renderer_, {dst.x, dst.y, dst.w, dst.h}, ToSdl(s->color));
+      continue;
+    }
+    Tint(tex, s->color, 1);
+    SDL_SetTextureBlendMode(tex, s->additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
+    // The world turns counter-clockwise with y up; SDL turns clockwise with y down.
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -t.rotation(), nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+}
+
+void FrameRenderer::DrawInterface(const World& world, const ScreenLayout& layout) {
+  ForEachInDrawOrder(world, [&](GameObject& o, float alpha) {
+    if (alpha > 0 && o.GetComponent<UiRect>()) DrawElement(o, alpha, layout);
+  });
+}
+
+void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& layout) {
+  PixelRect c = CanvasRectOf(o);
+  Vec2 tl = layout.CanvasToPixel({c.x, c.y});
+  const float k = layout.canvasScale();
+  PixelRect box{tl.x, tl.y, c.w * k, c.h * k};
+  auto* button = o.GetComponent<Button>();
+  const bool pressed = button && button->pressed;
+
+  if (auto* image = o.GetComponent<Image>(); image && image->enabled) {
+    Color col = pressed ? Darker(image->color) : image->color;
+    SDL_Texture* tex = image->picture.empty() ? nullptr : pictures_.Get(image->picture);
+    if (tex) {
+      Tint(tex, col, alpha);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      SDL_FRect dst = ToF(box);
+      SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+    } else {
+      FillRoundedRect(renderer_, box, image->cornerRadius * k, ToSdl(col, alpha));
+    }
+  } else if (button && button->enabled) {
+    // A button without a picture: a plain glass disc, so it can still be found and pressed.
+    float d = std::min(box.w, box.h);
+    PixelRect disc{box.x + (box.w - d) / 2, box.y + (box.h - d) / 2, d, d};
+    FillRoundedRect(renderer_, disc, d / 2, ToSdl(pressed ? Color{0.4f, 0.5f, 0.55f, 0.5f} : Color{1, 1, 1, 0.28f}, alpha));
+    StrokeRoundedRect(renderer_, disc, d / 2, std::max(1.0f, 2 * k), ToSdl({1, 1, 1, 0.7f}, alpha));
+  }
+
+  if (auto* field = o.GetComponent<InputField>(); field && field->enabled) {
+    FillRoundedRect(renderer_, box, 10 * k, ToSdl({1, 1, 1, 0.95f}, alpha));
+    StrokeRoundedRect(renderer_, box, 10 * k, std::max(1.0f, 2 * k),
+                      ToSdl(field->focused ? Color{0.2f, 0.55f, 0.8f, 1} : Color{0.6f, 0.65f, 0.7f, 1}, alpha));
+    const float pad = 12 * k;
+    PixelRect inner{box.x + pad, box.y, box.w - 2 * pad, box.h};
+    const float fontSize = std::max(16.0f, c.h * 0.5f);
+    const TextTexture& typed = texts_.Get(field, 0, field->text, static_cast<int>(std::lround(fontSize * k)), 0, false);
+    Color ink{0.1f, 0.12f, 0.16f, 1};
+    float x = inner.x;
+    if (typed.texture) {
+      Tint(typed.texture, ink, alpha);
+      SDL_FRect dst{x, inner.y + (inner.h - typed.height) / 2, static_cast<float>(typed.width),
+                    static_cast<float>(typed.height)};
+      SDL_RenderCopyF(renderer_, typed.texture, nullptr, &dst);
+      x += typed.width;
+    }
+    if (!field->composition.empty()) {
+      const TextTexture& comp = texts_.Get(&field->composition, 0, field->composition,
+                                           static_cast<int>(std::lround(fontSize * k)), 0, false);
+      if (comp.texture) {
+        Tint(comp.texture, {0.15f, 0.35f, 0.7f, 1}, alpha);
+        SDL_FRect dst{x, inner.y + (inner.h - comp.height) / 2, static_cast<float>(comp.width),
+                      static_cast<float>(comp.height)};
+        SDL_RenderCopyF(renderer_, comp.texture, nullptr, &dst);
+        // The text being composed is underlined, as input methods show it.
+        FillRect(renderer_, {x, dst.y + dst.h - 2 * k, dst.w, std::max(1.0f, 2 * k)}, ToSdl({0.15f, 0.35f, 0.7f, 1}, alpha));
+        x += comp.width;
+      }
+    }
+    if (field->focused) FillRect(renderer_, {x + 1, inner.y + inner.h * 0.22f, std::max(1.0f, 2 * k), inner.h * 0.56f},
+                                 ToSdl(ink, alpha));
+  }
+
+  if (auto* text = o.GetComponent<Text>(); text && text->enabled && !text->text.empty()) {
+    int align = text->align == TextAlign::Left ? 0 : text->align == TextAlign::Right ? 2 : 1;
+    DrawText(text, text->revision, text->text, static_cast<float>(text->fontSize), text->bold, text->color, alpha,
+             text->shadow, box, align, true);
+  }
+}
+
+void FrameRenderer::DrawText(const void* key, unsigned long long revision, const std::string& text, float fontSize,
+                             bool bold, Color color, float alpha, bool shadow, const PixelRect& box, int align,
+                             bool wrap) {
+  const int px = std::max(1, static_cast<int>(std::lround(fontSize * canvasScale_)));
+  const int wrapWidth = wrap && box.w > px ? static_cast<int>(box.w) : 0;
+  const TextTexture& t = texts_.Get(key, revision, text, px, wrapWidth, bold);
+  if (!t.texture) return;
+  float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+  float x = align == 0 ? box.x : align == 2 ? box.x + box.w - w : box.x + (box.w - w) / 2;
+  float y = box.y + (box.h - h) / 2;
+  if (shadow) {
+    const float off = std::max(1.0f, 2 * canvasScale_);
+    Tint(t.texture, {0, 0.05f, 0.1f, 0.55f * color.a}, alpha);
+    SDL_FRect sh{x + off * 0.5f, y + off, w, h};
+    SDL_RenderCopyF(renderer_, t.texture, nullptr, &sh);
+  }
+  Tint(t.texture, color, alpha);
+  SDL_FRect dst{x, y, w, h};
+  SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+}
+
+}  // namespace pelluvia

@@ -1,0 +1,63 @@
+#include "platform/render/TextCache.h"
+
+#include <spdlog/spdlog.h>
+
+namespace pelluvia {
+
+TextCache::~TextCache() {
+  for (auto& [key, e] : entries_)
+    if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
+}
+
+const TextTexture& TextCache::Get(const void* key, unsigned long long revision, const std::string& text,
+                                  int pixelSize, int wrapWidth, bool bold) {
+  auto [it, fresh] = entries_.try_emplace(key);
+  Entry& e = it->second;
+  e.used = true;
+  // The revision says when to look; the string decides, so a widget whose text was assigned
+  // directly, or a new widget at a freed one's address, is never shown stale.
+  const bool same = !fresh && e.pixelSize == pixelSize && e.wrapWidth == wrapWidth && e.bold == bold &&
+                    (e.revision == revision ? e.text.size() == text.size() : true) && e.text == text;
+  e.revision = revision;
+  if (same) return e.tex;
+  e.text = text;
+  e.pixelSize = pixelSize;
+  e.wrapWidth = wrapWidth;
+  e.bold = bold;
+  Render(e);
+  return e.tex;
+}
+
+void TextCache::Render(Entry& e) {
+  if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
+  e.tex = {};
+  if (e.text.empty()) return;
+  TTF_Font* font = fonts_.Get(e.pixelSize, e.bold);
+  if (!font) return;
+  ++renders_;
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, e.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                  static_cast<Uint32>(e.wrapWidth > 0 ? e.wrapWidth : 0));
+  if (!s) {
+    spdlog::error("cannot draw the text \"{}\": {}", e.text, TTF_GetError());
+    return;
+  }
+  e.tex.texture = SDL_CreateTextureFromSurface(renderer_, s);
+  e.tex.width = s->w;
+  e.tex.height = s->h;
+  SDL_FreeSurface(s);
+  if (e.tex.texture) SDL_SetTextureBlendMode(e.tex.texture, SDL_BLENDMODE_BLEND);
+}
+
+void TextCache::Sweep() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (!it->second.used) {
+      if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
+      it = entries_.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
+}  // namespace pelluvia

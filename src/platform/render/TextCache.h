@@ -1,0 +1,51 @@
+// Text drawn once into a texture and kept until its string, size or wrap width changes; each
+// frame's unused entries are dropped. Textures are white; callers tint them with colour mods.
+#pragma once
+#include <SDL.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/FontLibrary.h"
+
+namespace pelluvia {
+
+struct TextTexture {
+  SDL_Texture* texture = nullptr;  // null for an empty string
+  int width = 0, height = 0;
+};
+
+class TextCache {
+ public:
+  TextCache(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), fonts_(fonts) {}
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // `key` names the thing drawn (a text widget, a dialog line); `revision` is its change
+  // counter: the same revision and string reuse the texture. wrap 0 breaks at newlines only.
+  const TextTexture& Get(const void* key, unsigned long long revision, const std::string& text, int pixelSize,
+                         int wrapWidth, bool bold);
+  // Drops the entries not asked for since the previous call.
+  void Sweep();
+  long long renders() const { return renders_; }
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    TextTexture tex;
+    unsigned long long revision = 0;
+    std::string text;
+    int pixelSize = 0, wrapWidth = 0;
+    bool bold = false;
+    bool used = true;
+  };
+  void Render(Entry& e);
+
+  SDL_Renderer* renderer_;
+  FontLibrary& fonts_;
+  std::unordered_map<const void*, Entry> entries_;
+  long long renders_ = 0;
+};
+
+}  // namespace pelluvia

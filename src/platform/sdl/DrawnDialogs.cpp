@@ -1,0 +1,142 @@
+#include "platform/sdl/DrawnDialogs.h"
+
+#include <algorithm>
+
+#include "platform/render/Shapes.h"
+
+namespace pelluvia {
+
+namespace {
+constexpr float kCardWidth = 448;
+constexpr float kPadding = 30;
+constexpr float kTitleSize = 30;
+constexpr float kTextSize = 25;
+constexpr float kButtonHeight = 60;
+constexpr float kGap = 18;
+const Color kCard{0.975f, 0.97f, 0.955f, 1};
+const Color kInk{0.13f, 0.15f, 0.19f, 1};
+const Color kAccent{0.12f, 0.46f, 0.62f, 1};
+}  // namespace
+
+void DrawnDialogs::SetLabels(const std::string& confirm, const std::string& refuse, const std::string& single) {
+  confirm_ = confirm;
+  refuse_ = refuse;
+  single_ = single;
+}
+
+void DrawnDialogs::Open(const char* kind, const std::string& title, const std::string& text, DialogCallback cb) {
+  Shown s;
+  s.dialog = OpenDialog{kind, title, text, confirm_, refuse_, single_, std::move(cb)};
+  s.id = nextId_++;
+  if (events_) events_->Emit("dialog", s.dialog.ToJson());
+  open_.push_back(std::move(s));
+}
+
+nlohmann::json DrawnDialogs::ToJson() const {
+  nlohmann::json out = nlohmann::json::array();
+  for (auto& s : open_) out.push_back(s.dialog.ToJson());
+  return out;
+}
+
+void DrawnDialogs::Answer(size_t index, bool yes) {
+  // Taken out first: the callback may open the next dialog.
+  OpenDialog d = std::move(open_[index].dialog);
+  open_.erase(open_.begin() + static_cast<long>(index));
+  bool result = d.kind == "choice" ? yes : true;
+  if (d.callback) d.callback(result);
+}
+
+bool DrawnDialogs::AnswerTop(bool yes) {
+  if (open_.empty()) return false;
+  Answer(open_.size() - 1, yes);
+  return true;
+}
+
+bool DrawnDialogs::AnswerOldest(bool yes) {
+  if (open_.empty()) return false;
+  Answer(0, yes);
+  return true;
+}
+
+int DrawnDialogs::ButtonAt(const Shown& s, Vec2 p) const {
+  if (s.confirmButton.Contains(p)) return 1;
+  if (s.dialog.kind == "choice" && s.refuseButton.Contains(p)) return 0;
+  return -1;
+}
+
+void DrawnDialogs::PointerDown(Vec2 canvas) {
+  if (open_.empty()) return;
+  open_.back().armed = ButtonAt(open_.back(), canvas);
+}
+
+void DrawnDialogs::PointerUp(Vec2 canvas) {
+  if (open_.empty()) return;
+  Shown& top = open_.back();
+  int armed = top.armed;
+  top.armed = -1;
+  if (armed >= 0 && ButtonAt(top, canvas) == armed) Answer(open_.size() - 1, armed == 1);
+}
+
+void DrawnDialogs::Draw(FrameRenderer& renderer, const ScreenLayout& layout) {
+  for (auto& s : open_) {
+    // Each dialog dims what is behind it, so older ones sink back.
+    FillRect(renderer.sdl(), {0, 0, static_cast<float>(layout.outputWidth), static_cast<float>(layout.outputHeight)},
+             SDL_Color{6, 14, 22, 120});
+    DrawOne(renderer, layout, s);
+  }
+}
+
+void DrawnDialogs::DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, Shown& s) {
+  const float k = layout.canvasScale();
+  const float inner = kCardWidth - 2 * kPadding;
+  TextCache& texts = renderer.texts();
+  // Measure first: the texts' heights in canvas pixels decide the card's height.
+  auto measure = [&](int part, const std::string& t, float size, bool bold) {
+    if (t.empty()) return 0.0f;
+    const TextTexture& tex = texts.Get(reinterpret_cast<const char*>(&s) + part, static_cast<unsigned long long>(s.id),
+                                       t, static_cast<int>(size * k + 0.5f), static_cast<int>(inner * k), bold);
+    return tex.height / k;
+  };
+  const float titleH = measure(0, s.dialog.title, kTitleSize, true);
+  const float textH = measure(1, s.dialog.text, kTextSize, false);
+  float height = kPadding + (titleH > 0 ? titleH + kGap * 0.6f : 0) + textH + kGap * 1.6f + kButtonHeight + kPadding;
+  height = std::min(height, kCanvasHeight - 40);
+  PixelRect card{(kCanvasWidth - kCardWidth) / 2, (kCanvasHeight - height) / 2, kCardWidth, height};
+
+  auto px = [&](const PixelRect& c) {
+    Vec2 tl = layout.CanvasToPixel({c.x, c.y});
+    return PixelRect{tl.x, tl.y, c.w * k, c.h * k};
+  };
+  SDL_Renderer* r = renderer.sdl();
+  FillRoundedRect(r, px({card.x, card.y + 4, card.w, card.h}), 22 * k, SDL_Color{0, 0, 0, 60});
+  FillRoundedRect(r, px(card), 22 * k, ToSdl(kCard));
+
+  float y = card.y + kPadding;
+  const char* base = reinterpret_cast<const char*>(&s);
+  if (titleH > 0) {
+    renderer.DrawText(base + 0, static_cast<unsigned long long>(s.id), s.dialog.title, kTitleSize, true, kInk, 1, false,
+                      px({card.x + kPadding, y, inner, titleH}), 0, true);
+    y += titleH + kGap * 0.6f;
+  }
+  if (textH > 0)
+    renderer.DrawText(base + 1, static_cast<unsigned long long>(s.id), s.dialog.text, kTextSize, false, kInk, 1, false,
+                      px({card.x + kPadding, y, inner, textH}), 0, true);
+
+  const float by = card.y + card.h - kPadding - kButtonHeight;
+  const bool choice = s.dialog.kind == "choice";
+  const float bw = choice ? (inner - kGap) / 2 : inner;
+  // The confirming button is on the right of a choice, filled; the refusing one is outlined.
+  s.confirmButton = {card.x + kPadding + (choice ? bw + kGap : 0), by, bw, kButtonHeight};
+  s.refuseButton = {card.x + kPadding, by, choice ? bw : 0, kButtonHeight};
+  const std::string& confirmLabel = choice ? s.dialog.confirm : s.dialog.single;
+  Color fill = s.armed == 1 ? Color{kAccent.r * 0.75f, kAccent.g * 0.75f, kAccent.b * 0.75f, 1} : kAccent;
+  FillRoundedRect(r, px(s.confirmButton), kButtonHeight / 2 * k, ToSdl(fill));
+  renderer.DrawText(base + 2, 0, confirmLabel, kTextSize, true, {1, 1, 1, 1}, 1, false, px(s.confirmButton), 1, false);
+  if (choice) {
+    if (s.armed == 0) FillRoundedRect(r, px(s.refuseButton), kButtonHeight / 2 * k, SDL_Color{30, 117, 158, 40});
+    StrokeRoundedRect(r, px(s.refuseButton), kButtonHeight / 2 * k, std::max(1.0f, 2.5f * k), ToSdl(kAccent));
+    renderer.DrawText(base + 3, 0, s.dialog.refuse, kTextSize, true, kAccent, 1, false, px(s.refuseButton), 1, false);
+  }
+}
+
+}  // namespace pelluvia
