@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
     std::string error;
     std::vector<art::Canvas> kept;
     const auto onFile = [&](const std::string& relative, const art::Canvas& canvas, const art::PngOptions& options) {
+        if (!error.empty()) return;  // stop at the first failure, it is the one to report
         const std::filesystem::path path = std::filesystem::path(outDir) / relative;
         std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
-        if (!error.empty()) return;
+        std::filesystem::create_directories(path.parent_path(), ec);  // a failure shows when the file is opened
         if (!art::WritePng(path.string(), canvas, options, &error)) return;
         if (!pictureSheetPath.empty() && relative.find("creature/") == std::string::npos &&
             relative.find("background") == std::string::npos) {
