@@ -74,7 +74,7 @@ class Store {
 struct StoreOptions {
   std::string sqlitePath;   // used when postgres is empty
   std::string postgres;     // libpq connection string
-  int connections = 8;      // reader / connection pool size
+  int connections = 16;     // store connections kept open at most
 };
 
 // Opens the back end the options name and creates or migrates its schema. Throws on failure.

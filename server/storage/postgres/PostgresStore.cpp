@@ -162,7 +162,7 @@ class PostgresStore::Lease {
 };
 
 PostgresStore::PostgresStore(std::string conninfo, int connections)
-    : conninfo_(std::move(conninfo)), maxIdle_(static_cast<size_t>(connections > 0 ? connections : 1)) {
+    : conninfo_(std::move(conninfo)), maxOpen_(static_cast<size_t>(connections > 0 ? connections : 1)) {
   PGconn* first = Connect();
   try {
     Migrate(first);
@@ -170,7 +170,7 @@ PostgresStore::PostgresStore(std::string conninfo, int connections)
     PQfinish(first);
     throw;
   }
-  Release(first, true);
+  PQfinish(first);  // pooled connections are made with their statements prepared
 }
 
 PostgresStore::~PostgresStore() {
@@ -184,37 +184,51 @@ PGconn* PostgresStore::Connect() {
     PQfinish(db);
     throw std::runtime_error("postgres connect: " + message);
   }
+  PQsetNoticeProcessor(db, [](void*, const char*) {}, nullptr);  // "already exists, skipping" and the like
   return db;
 }
 
 PGconn* PostgresStore::Acquire() {
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [this] { return !idle_.empty() || open_ < maxOpen_; });
     if (!idle_.empty()) {
       PGconn* db = idle_.back();
       idle_.pop_back();
       return db;
     }
+    ++open_;
   }
-  PGconn* db = Connect();
-  for (const Statement& s : kStatements) {
-    Result prepared(PQprepare(db, s.name, s.sql, 0, nullptr), &PQclear);
-    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
-      std::string message = PQerrorMessage(db);
-      PQfinish(db);
-      throw std::runtime_error(std::string("postgres prepare ") + s.name + ": " + message);
+  try {
+    PGconn* db = Connect();
+    for (const Statement& s : kStatements) {
+      Result prepared(PQprepare(db, s.name, s.sql, 0, nullptr), &PQclear);
+      if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+        std::string message = PQerrorMessage(db);
+        PQfinish(db);
+        throw std::runtime_error(std::string("postgres prepare ") + s.name + ": " + message);
+      }
     }
+    return db;
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    --open_;
+    released_.notify_one();
+    throw;
   }
-  return db;
 }
 
 void PostgresStore::Release(PGconn* db, bool healthy) {
-  std::lock_guard lock(mutex_);
-  if (healthy && idle_.size() < maxIdle_) {
-    idle_.push_back(db);
-  } else {
-    PQfinish(db);
+  {
+    std::lock_guard lock(mutex_);
+    if (healthy) {
+      idle_.push_back(db);
+    } else {
+      PQfinish(db);  // a broken connection is replaced by a fresh one on demand
+      --open_;
+    }
   }
+  released_.notify_one();
 }
 
 int64_t PostgresStore::Revision() {

@@ -1,8 +1,10 @@
 // The shared back end: PostgreSQL through libpq, for several server processes on one database.
-// Each call borrows a connection from a pool; every statement is prepared on each connection.
+// Each call borrows a connection from a bounded pool (callers wait when all are busy); every
+// statement is prepared on each connection.
 #pragma once
 #include <libpq-fe.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -33,8 +35,10 @@ class PostgresStore : public Store {
   void Release(PGconn* connection, bool healthy);
 
   std::string conninfo_;
-  size_t maxIdle_;
+  size_t maxOpen_;
+  size_t open_ = 0;
   std::mutex mutex_;
+  std::condition_variable released_;
   std::vector<PGconn*> idle_;
 };
 
