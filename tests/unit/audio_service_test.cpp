@@ -164,5 +164,24 @@ TEST(SdlAudio, NoDeviceRunsSilentWithOneWarning) {
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
 }
 
+TEST(SdlAudio, PlayersAndClipsThatOutliveTheServiceGoQuiet) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  std::shared_ptr<const AudioClip> clip;
+  std::unique_ptr<IAudioPlayer> player;
+  {
+    SdlAudio audio(PELLUVIA_SOURCE_ASSET_DIR);
+    clip = audio.LoadClip("Audio/SE/shine3");
+    player = audio.CreatePlayer(AudioPlayerKind::Effect);
+    player->SetClip(clip);
+    player->Play();
+  }
+  player->SetVolume(0.5f);
+  player->PlayOneShot(clip, 1);
+  player->Stop();
+  EXPECT_FALSE(player->isPlaying());
+  player.reset();
+  clip.reset();
+}
+
 }  // namespace
 }  // namespace pelluvia

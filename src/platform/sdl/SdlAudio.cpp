@@ -15,23 +15,39 @@ constexpr int kRate = 44100;
 
 int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+using Mixer = SdlAudio::Mixer;
+
+// The first channel not owned by a player that is free, or -1.
+int FreeSharedChannel(const Mixer& mixer) {
+  if (!mixer.opened) return -1;
+  for (int c = mixer.reserved; c < kChannels; ++c)
+    if (Mix_Playing(c) == 0) return c;
+  return -1;
+}
+
 class SdlClip : public AudioClip {
  public:
-  SdlClip(std::string name, Mix_Chunk* chunk, double length) : AudioClip(std::move(name), length), chunk(chunk) {}
+  SdlClip(std::string name, Mix_Chunk* chunk, double length, std::shared_ptr<Mixer> mixer)
+      : AudioClip(std::move(name), length), chunk_(chunk), mixer_(std::move(mixer)) {}
   ~SdlClip() override {
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk_) Mix_FreeChunk(chunk_);
   }
-  Mix_Chunk* chunk;  // null when running silent
+  // Null when running silent or after the mixer closed.
+  Mix_Chunk* chunk() const { return mixer_->opened ? chunk_ : nullptr; }
+
+ private:
+  Mix_Chunk* chunk_;
+  std::shared_ptr<Mixer> mixer_;
 };
 
 Mix_Chunk* ChunkOf(const std::shared_ptr<const AudioClip>& clip) {
   auto* c = dynamic_cast<const SdlClip*>(clip.get());
-  return c ? c->chunk : nullptr;
+  return c ? c->chunk() : nullptr;
 }
 
 class SdlPlayer : public IAudioPlayer {
  public:
-  SdlPlayer(SdlAudio& audio, int channel) : audio_(audio), channel_(channel) {}
+  SdlPlayer(std::shared_ptr<Mixer> mixer, int channel) : mixer_(std::move(mixer)), channel_(channel) {}
   ~SdlPlayer() override { Stop(); }
 
   void SetClip(std::shared_ptr<const AudioClip> clip) override {
@@ -41,7 +57,7 @@ class SdlPlayer : public IAudioPlayer {
   const std::shared_ptr<const AudioClip>& clip() const override { return clip_; }
   void SetVolume(float v) override {
     volume_ = std::clamp(v, 0.0f, 1.0f);
-    if (channel_ >= 0) Mix_Volume(channel_, MixVolume(volume_));
+    if (live()) Mix_Volume(channel_, MixVolume(volume_));
   }
   float volume() const override { return volume_; }
   void SetLoop(bool loop) override { loop_ = loop; }
@@ -52,29 +68,31 @@ class SdlPlayer : public IAudioPlayer {
     if (!clip_) return;
     silentPlaying_ = true;
     Mix_Chunk* chunk = ChunkOf(clip_);
-    if (!chunk || channel_ < 0) return;
+    if (!chunk || !live()) return;
     Mix_Volume(channel_, MixVolume(volume_));
     Mix_PlayChannel(channel_, chunk, loop_ ? -1 : 0);
   }
   void Stop() override {
     silentPlaying_ = false;
-    if (channel_ >= 0) Mix_HaltChannel(channel_);
+    if (live()) Mix_HaltChannel(channel_);
   }
   void PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volumeScale) override {
     Mix_Chunk* chunk = ChunkOf(clip);
-    const int channel = audio_.FreeSharedChannel();
+    const int channel = FreeSharedChannel(*mixer_);
     if (!chunk || channel < 0) return;
     // The volume is set before the start so the first samples already have it.
     Mix_Volume(channel, MixVolume(volume_ * volumeScale));
     Mix_PlayChannel(channel, chunk, 0);
   }
   bool isPlaying() const override {
-    if (channel_ < 0 || audio_.silent()) return silentPlaying_ && clip_ && loop_;
+    if (!live()) return silentPlaying_ && clip_ && loop_;
     return Mix_Playing(channel_) != 0;
   }
 
  private:
-  SdlAudio& audio_;
+  bool live() const { return channel_ >= 0 && mixer_->opened; }
+
+  std::shared_ptr<Mixer> mixer_;
   int channel_;
   std::shared_ptr<const AudioClip> clip_;
   float volume_ = 1;
@@ -97,14 +115,15 @@ SdlAudio::SdlAudio(std::filesystem::path assetRoot) : assetRoot_(std::move(asset
     spdlog::warn("audio: no audio device ({}); running silent", Mix_GetError());
     return;
   }
-  opened_ = true;
+  mixer_->opened = true;
   Mix_AllocateChannels(kChannels);
 }
 
 SdlAudio::~SdlAudio() {
-  if (opened_) {
+  if (mixer_->opened) {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
+    mixer_->opened = false;
   }
   Mix_Quit();
   if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -113,7 +132,7 @@ SdlAudio::~SdlAudio() {
 std::shared_ptr<const AudioClip> SdlAudio::LoadClip(const std::string& resourcePath) {
   const auto file = FindClipFile(assetRoot_, resourcePath);
   if (!file) return nullptr;
-  if (!opened_) return std::make_shared<SdlClip>(ClipNameOf(resourcePath), nullptr, 0.0);
+  if (!mixer_->opened) return std::make_shared<SdlClip>(ClipNameOf(resourcePath), nullptr, 0.0, mixer_);
   Mix_Chunk* chunk = Mix_LoadWAV(file->c_str());
   if (!chunk) {
     spdlog::warn("audio: cannot decode {}: {}", file->string(), Mix_GetError());
@@ -124,23 +143,16 @@ std::shared_ptr<const AudioClip> SdlAudio::LoadClip(const std::string& resourceP
   Mix_QuerySpec(&rate, &format, &channels);
   const double frameBytes = (SDL_AUDIO_BITSIZE(format) / 8.0) * channels;
   const double length = rate > 0 ? chunk->alen / frameBytes / rate : 0.0;
-  return std::make_shared<SdlClip>(ClipNameOf(resourcePath), chunk, length);
+  return std::make_shared<SdlClip>(ClipNameOf(resourcePath), chunk, length, mixer_);
 }
 
 std::unique_ptr<IAudioPlayer> SdlAudio::CreatePlayer(AudioPlayerKind /*kind*/) {
   int channel = -1;
-  if (opened_ && reserved_ < kChannels - 1) {
-    channel = reserved_++;
-    Mix_ReserveChannels(reserved_);
+  if (mixer_->opened && mixer_->reserved < kChannels - 1) {
+    channel = mixer_->reserved++;
+    Mix_ReserveChannels(mixer_->reserved);
   }
-  return std::make_unique<SdlPlayer>(*this, channel);
-}
-
-int SdlAudio::FreeSharedChannel() const {
-  if (!opened_) return -1;
-  for (int c = reserved_; c < kChannels; ++c)
-    if (Mix_Playing(c) == 0) return c;
-  return -1;
+  return std::make_unique<SdlPlayer>(mixer_, channel);
 }
 
 }  // namespace pelluvia

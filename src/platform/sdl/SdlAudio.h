@@ -3,6 +3,7 @@
 // cross-fade. Without an audio device it warns once and runs silent, answering as if it played.
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/Audio.h"
@@ -18,16 +19,18 @@ class SdlAudio : public IAudioService {
 
   std::shared_ptr<const AudioClip> LoadClip(const std::string& resourcePath) override;
   std::unique_ptr<IAudioPlayer> CreatePlayer(AudioPlayerKind kind) override;
-  bool silent() const { return !opened_; }
+  bool silent() const { return !mixer_->opened; }
 
-  // Used by the players: the first unreserved channel that is free, or -1.
-  int FreeSharedChannel() const;
+  // Shared with the players and clips, which may outlive the service: once it closes they go quiet.
+  struct Mixer {
+    bool opened = false;
+    int reserved = 0;  // channels owned by players; the rest carry one-shots
+  };
 
  private:
   std::filesystem::path assetRoot_;
-  bool opened_ = false;
+  std::shared_ptr<Mixer> mixer_ = std::make_shared<Mixer>();
   bool initedSubsystem_ = false;
-  int reserved_ = 0;
 };
 
 }  // namespace pelluvia
