@@ -5,19 +5,40 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/AppManager.h"
 #include "app/Define.h"
+#include "care/CameraFade.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/SqlitePreferences.h"
 #include "platform/System.h"
 #include "platform/headless/HeadlessGame.h"
+#include "platform/sdl/DesktopGame.h"
 #include "scenes/Scenes.h"
+
+namespace {
+// The screen fader is drawn over everything while it shows.
+std::optional<pelluvia::Color> FaderColour(const pelluvia::World& world) {
+  auto* fade = world.FindObjectOfType<pelluvia::CameraFade>();
+  if (!fade) return std::nullopt;
+  return fade->currentColor();
+}
+
+// The window's close button quits the way the game's quit does (reminders, save).
+bool QuitFromWindow(pelluvia::World& world) {
+  auto* app = world.FindObjectOfType<pelluvia::AppManager>();
+  if (!app) return false;
+  app->QuitApp();
+  return true;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace pelluvia;
   CLI::App cli{"Pelluvia: a jellyfish that lives in real time"};
   bool headless = false, dev = false, verbose = false;
-  std::string dataDir, clockText, zone, lang, server, script, logLevel = "info", logFile;
+  std::string dataDir, clockText, zone, lang, server, script, logLevel = "info", logFile, assets, windowScript,
+      renderer;
   uint64_t seed = 1;
   cli.add_flag("--headless", headless, "run without a window, driven by a script");
   cli.add_option("--data", dataDir, "data folder (default: the user's data folder)");
@@ -31,6 +52,10 @@ int main(int argc, char** argv) {
   cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error, off");
   cli.add_option("--log-file", logFile, "write the diagnostic log to this file");
   cli.add_option("SCRIPT", script, "headless: script file, or - for standard input");
+  cli.add_option("--script", windowScript, "run this script in the window (the headless script language)");
+  cli.add_option("--assets", assets, "asset folder (default: the source tree's, else the installed one)");
+  cli.add_option("--renderer", renderer, "window: software or accelerated (default: software without a GPU)")
+      ->check(CLI::IsMember({"software", "accelerated"}));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -56,21 +81,44 @@ int main(int argc, char** argv) {
   Define::UseLanguage(language);
   if (!server.empty()) Define::UseServerRoot(server);
 
-  if (!headless) {
-    std::fprintf(stderr, "pelluvia: the window back end is not part of this build yet; use --headless\n");
-    return 2;
-  }
-
-  HeadlessOptions options;
-  options.dataDir = dataDir;
+  std::optional<int64_t> clockMicros;
   if (!clockText.empty()) {
     int64_t micros;
     if (!ParseIsoTime(clockText, micros)) {
       std::fprintf(stderr, "pelluvia: --clock wants ISO 8601 with Z or an offset, got %s\n", clockText.c_str());
       return 2;
     }
-    options.clockMicros = micros;
+    clockMicros = micros;
   }
+
+  if (!headless) {
+    DesktopOptions window;
+    window.dataDir = dataDir;
+    window.clockMicros = clockMicros;
+    window.zone = zone;
+    window.language = language;
+    window.seed = seed;
+    window.dev = dev;
+    window.out = windowScript.empty() ? nullptr : stdout;
+    window.registerScenes = RegisterScenes;
+    window.bootScene = BOOT_SCENE;
+    window.assetDir = assets;
+    window.overlays = {FaderColour};
+    window.onClose = QuitFromWindow;
+    window.renderer = renderer;
+    window.title = Define::Instance().APP_TITLE;
+    try {
+      DesktopGame game(std::move(window));
+      return windowScript.empty() ? game.Run() : game.RunScript(windowScript);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "pelluvia: %s\n", e.what());
+      return 1;
+    }
+  }
+
+  HeadlessOptions options;
+  options.dataDir = dataDir;
+  options.clockMicros = clockMicros;
   options.zone = zone;
   options.language = language;
   options.seed = seed;
@@ -78,5 +126,7 @@ int main(int argc, char** argv) {
   options.serverRoot = server;
   options.registerScenes = RegisterScenes;
   options.bootScene = BOOT_SCENE;
+  options.assetDir = assets;
+  options.overlays = {FaderColour};
   return RunHeadlessScript(std::move(options), script);
 }

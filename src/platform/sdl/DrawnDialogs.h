@@ -32,6 +32,8 @@ class DrawnDialogs : public IDialogService {
   // Enter confirms, Escape refuses (a message dialog's one button either way).
   bool AnswerTop(bool yes);
   bool AnswerOldest(bool yes);
+  // Closes every dialog without calling back (the launch that opened them has ended).
+  void DiscardAll() { open_.clear(); }
   // Pointer on the canvas: a press arms the top dialog's button under it, the release over the
   // same button answers. Both always report the pointer as taken.
   void PointerDown(Vec2 canvas);

@@ -1,0 +1,402 @@
+#include "platform/sdl/DesktopGame.h"
+
+#include <SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/Assets.h"
+#include "platform/Camera.h"
+#include "platform/Widgets.h"
+#include "platform/render/Capture.h"
+#include "platform/render/UiTree.h"
+
+namespace pelluvia {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+const auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+
+GameObject* BySerial(World& world, long long serial) {
+  if (serial == 0) return nullptr;
+  for (auto& o : world.objects())
+    if (o->serial() == serial) return o->destroyed() || !o->activeInHierarchy() ? nullptr : o.get();
+  return nullptr;
+}
+
+// A machine without a GPU has no render node; there SDL's GL path runs on a software GL, which
+// costs several times what SDL's own software renderer does.
+bool HasGpu() {
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/dev/dri", ec); !ec && it != decltype(it){}; it.increment(ec))
+    if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
+void PopLastCharacter(std::string& s) {
+  if (s.empty()) return;
+  size_t i = s.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;  // UTF-8 continuation bytes
+  s.erase(i);
+}
+}  // namespace
+
+DesktopGame::DesktopGame(DesktopOptions options)
+    : options_(std::move(options)),
+      clock_(options_.zone),
+      common_(options_.dataDir, options_.language, options_.dev, options_.out),
+      dialogs_(&common_.events) {
+  if (options_.clockMicros) clock_.Set(*options_.clockMicros);
+  // The window class and app id match the desktop entry.
+  setenv("SDL_VIDEO_X11_WMCLASS", "pelluvia", 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "pelluvia", 0);
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, "Pelluvia");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+  SDL_EnableScreenSaver();
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                             options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  if (SDL_Surface* icon = IMG_Load((FindAssetRoot(options_.assetDir) / "icons" / "pelluvia.png").c_str())) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+  CreateRenderer();
+  fonts_ = std::make_unique<FontLibrary>();
+  frame_ = std::make_unique<FrameRenderer>(sdl_, FindAssetRoot(options_.assetDir), *fonts_);
+  frame_->overlays = options_.overlays;
+  SDL_StopTextInput();  // only while a text field has focus
+}
+
+DesktopGame::~DesktopGame() {
+  EndLaunch();
+  frame_.reset();
+  fonts_.reset();
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void DesktopGame::CreateRenderer() {
+  std::string choice = options_.renderer;
+  if (const char* env = std::getenv("PELLUVIA_RENDERER"); choice.empty() && env) choice = env;
+  if (choice.empty()) choice = HasGpu() ? "accelerated" : "software";
+  if (choice == "software") {
+    // Straight to the window's X image, not through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  } else {
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdl_) {
+      spdlog::warn("no accelerated renderer ({}); drawing in software", SDL_GetError());
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
+  if (!sdl_) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+  SDL_RendererInfo info;
+  SDL_GetRendererInfo(sdl_, &info);
+  rendererName_ = info.name ? info.name : "?";
+  spdlog::info("renderer: {}", rendererName_);
+}
+
+void DesktopGame::Launch() {
+  EndLaunch();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_, &w, &h);
+  layout_ = ScreenLayout::Compute(w, h, nullptr);
+  world_ = common_.MakeWorld(common_.Make(&clock_, &dialogs_), options_.seed, static_cast<int>(layout_.screen.w),
+                             static_cast<int>(layout_.screen.h));
+  screen_ = world_->FindObjectOfType<Screen>(true);
+  common_.UseTime(&world_->time());
+  if (options_.registerScenes) options_.registerScenes(*world_);
+  world_->LoadScene(options_.bootScene);
+  nextFrame_ = Clock::now();
+}
+
+void DesktopGame::EndLaunch() {
+  if (!world_) return;
+  common_.prefs->Save();  // the engine saves when the app quits
+  common_.UseTime(nullptr);
+  world_.reset();
+  screen_ = nullptr;
+  pressedButton_ = focusedField_ = autoFocused_ = 0;
+  SDL_StopTextInput();
+  // Dialogs of an ended launch are dropped unanswered; their callbacks belong to the old world.
+  dialogs_.DiscardAll();
+}
+
+bool DesktopGame::quitting() const {
+  return closeRequested_ || common_.system.quit || (world_ && world_->quitRequested());
+}
+
+int DesktopGame::Run() {
+  Launch();
+  auto last = Clock::now();
+  while (!quitting()) {
+    if (minimised_) {
+      // In the background: no frames, no drawing; wake on the next event or once a second.
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 1000)) OnEvent(e);
+      PumpEvents();
+      last = Clock::now();
+      continue;
+    }
+    auto now = Clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    Frame(std::clamp(dt, 0.0, 0.1));
+  }
+  EndLaunch();
+  return 0;
+}
+
+int DesktopGame::RunScript(const std::string& path) {
+  Launch();
+  int code = RunScriptFile(*this, path);
+  EndLaunch();
+  return code;
+}
+
+void DesktopGame::Frames(long long n) {
+  for (long long i = 0; i < n && !quitting(); ++i) {
+    while (minimised_ && !quitting()) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 1000)) OnEvent(e);
+    }
+    Frame(kFrameSeconds);
+  }
+}
+
+void DesktopGame::Frame(double dt) {
+  PumpEvents();
+  if (quitting() || minimised_) return;
+  world_->Step(dt);
+  KeepFieldFocus();
+  Draw();
+  SDL_RenderPresent(sdl_);
+  SleepUntilNextFrame();
+}
+
+void DesktopGame::Draw() {
+  layout_ = frame_->Layout(*world_);
+  frame_->Draw(*world_);
+  dialogs_.Draw(*frame_, layout_);
+}
+
+std::string DesktopGame::Shot(const std::string& path) {
+  Draw();
+  std::string error = SaveRendererPng(sdl_, path);
+  SDL_RenderPresent(sdl_);
+  return error;
+}
+
+void DesktopGame::SleepUntilNextFrame() {
+  auto now = Clock::now();
+  nextFrame_ += kFrame;
+  // Behind by more than a frame (a slow frame, a debugger): start counting again from now.
+  if (nextFrame_ + kFrame < now) nextFrame_ = now;
+  else std::this_thread::sleep_until(nextFrame_);
+}
+
+void DesktopGame::Pause() {
+  world_->SetPaused(true);
+  common_.prefs->Save();  // the engine saves when the app goes to the background
+}
+
+void DesktopGame::Resume() { world_->SetPaused(false); }
+
+void DesktopGame::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) OnEvent(e);
+  if (!world_) return;
+  // The screen the game sees: the letterboxed portrait area, in output pixels.
+  layout_ = frame_->Layout(*world_);
+  if (screen_) {
+    screen_->width = static_cast<int>(layout_.screen.w);
+    screen_->height = static_cast<int>(layout_.screen.h);
+    screen_->safeArea = {0, 0, layout_.screen.w, layout_.screen.h};
+  }
+}
+
+Vec2 DesktopGame::WindowToPixels(int x, int y) const {
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+  return {static_cast<float>(x) * ow / std::max(ww, 1), static_cast<float>(y) * oh / std::max(wh, 1)};
+}
+
+void DesktopGame::OnEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: OnClose(); break;
+    case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
+    // Touch arrives as mouse events too (SDL's default), so one path serves both.
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) OnPointer(WindowToPixels(e.button.x, e.button.y), 0);
+      break;
+    case SDL_MOUSEMOTION: OnPointer(WindowToPixels(e.motion.x, e.motion.y), 1); break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) OnPointer(WindowToPixels(e.button.x, e.button.y), 2);
+      break;
+    case SDL_KEYDOWN: OnKey(e.key); break;
+    case SDL_TEXTINPUT:
+      if (dialogs_.empty() && world_)
+        if (GameObject* o = BySerial(*world_, focusedField_))
+          if (auto* f = o->GetComponent<InputField>()) {
+            f->composition.clear();
+            f->SetText(f->text + e.text.text);
+          }
+      break;
+    case SDL_TEXTEDITING:
+      if (world_)
+        if (GameObject* o = BySerial(*world_, focusedField_))
+          if (auto* f = o->GetComponent<InputField>()) f->composition = e.edit.text;
+      break;
+    default: break;
+  }
+}
+
+void DesktopGame::OnWindowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      if (!minimised_ && world_) {
+        minimised_ = true;
+        Pause();
+      }
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      if (minimised_ && world_) {
+        minimised_ = false;
+        Resume();
+        nextFrame_ = Clock::now();
+      }
+      break;
+    default: break;
+  }
+}
+
+void DesktopGame::OnClose() {
+  if (!world_ || !options_.onClose || !options_.onClose(*world_)) closeRequested_ = true;
+}
+
+void DesktopGame::OnPointer(Vec2 pixels, int phase) {
+  if (!world_) return;
+  const Vec2 canvas = layout_.PixelToCanvas(pixels);
+  PointerState& p = world_->pointer();
+  if (phase == 0) {
+    dialogPointer_ = !dialogs_.empty();
+    if (dialogPointer_) return dialogs_.PointerDown(canvas);
+    UiHit hit = HitTest(*world_, canvas);
+    p.down = p.held = true;
+    p.overUi = hit.object != nullptr;
+    if (hit.button && hit.button->interactable) {
+      pressedButton_ = hit.object->serial();
+      hit.button->pressed = true;
+    }
+    FocusField(hit.field);
+  } else if (dialogPointer_) {
+    if (phase == 2) {
+      dialogPointer_ = false;
+      dialogs_.PointerUp(canvas);
+    }
+    return;
+  }
+  p.world = layout_.PixelToWorld(pixels);
+  p.canvas = canvas;
+  if (phase == 0 || !pressedButton_) {
+    if (phase == 2) p.up = true, p.held = false;
+    return;
+  }
+  GameObject* held = BySerial(*world_, pressedButton_);
+  Button* b = held ? held->GetComponent<Button>() : nullptr;
+  const bool over = b && HitTest(*world_, canvas).object == held;
+  if (phase == 1) {
+    if (b) b->pressed = over;
+    return;
+  }
+  p.up = true;
+  p.held = false;
+  pressedButton_ = 0;
+  if (b) {
+    b->pressed = false;
+    if (over) b->Click();  // a button acts on release over it
+  }
+}
+
+void DesktopGame::OnKey(const SDL_KeyboardEvent& e) {
+  const SDL_Keycode k = e.keysym.sym;
+  const bool enter = k == SDLK_RETURN || k == SDLK_KP_ENTER;
+  if (!dialogs_.empty()) {
+    if (enter && !e.repeat) dialogs_.AnswerTop(true);
+    else if (k == SDLK_ESCAPE && !e.repeat) dialogs_.AnswerTop(false);
+    return;
+  }
+  if (!world_) return;
+  GameObject* o = BySerial(*world_, focusedField_);
+  InputField* f = o ? o->GetComponent<InputField>() : nullptr;
+  if (!f || !f->composition.empty()) return;  // the input method has these keys while composing
+  if (k == SDLK_BACKSPACE && !f->text.empty()) {
+    std::string t = f->text;
+    PopLastCharacter(t);
+    f->SetText(t);
+  } else if (enter && f->onEndEdit) {
+    f->onEndEdit(f->text);
+  } else if (k == SDLK_ESCAPE) {
+    FocusField(nullptr);
+  }
+}
+
+void DesktopGame::FocusField(InputField* field) {
+  if (GameObject* old = BySerial(*world_, focusedField_))
+    if (auto* f = old->GetComponent<InputField>(); f && f != field) {
+      f->focused = false;
+      f->composition.clear();
+    }
+  focusedField_ = field ? field->gameObject().serial() : 0;
+  if (!field) {
+    SDL_StopTextInput();
+    return;
+  }
+  field->focused = true;
+  inputRect_ = {};
+  SDL_StartTextInput();
+}
+
+void DesktopGame::KeepFieldFocus() {
+  GameObject* o = BySerial(*world_, focusedField_);
+  if (focusedField_ && !o) FocusField(nullptr);
+  if (!o) {
+    // A text field that has just opened takes the keyboard by itself.
+    InputField* newest = nullptr;
+    for (auto& obj : world_->objects())
+      if (!obj->destroyed() && obj->activeInHierarchy() && obj->serial() > autoFocused_)
+        if (auto* f = obj->GetComponent<InputField>(); f && f->enabled) newest = f;
+    if (!newest) return;
+    autoFocused_ = newest->gameObject().serial();
+    FocusField(newest);
+    o = &newest->gameObject();
+  }
+  // The input method's candidate window opens just below the field.
+  PixelRect c = CanvasRectOf(*o);
+  Vec2 tl = layout_.CanvasToPixel({c.x, c.y});
+  Vec2 br = layout_.CanvasToPixel({c.x + c.w, c.y + c.h});
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+  const float sx = static_cast<float>(ww) / ow, sy = static_cast<float>(wh) / oh;
+  SDL_Rect r{static_cast<int>(tl.x * sx), static_cast<int>(tl.y * sy), static_cast<int>((br.x - tl.x) * sx),
+             static_cast<int>((br.y - tl.y) * sy)};
+  if (r.x == inputRect_.x && r.y == inputRect_.y && r.w == inputRect_.w && r.h == inputRect_.h) return;
+  inputRect_ = r;
+  SDL_SetTextInputRect(&r);
+}
+
+}  // namespace pelluvia

@@ -1,0 +1,116 @@
+// The game in a resizable window: SDL video, the shared renderer (SDL's software renderer when
+// the only GL is a software one), 60 frames a second paced by sleeping, mouse and touch as the
+// primary pointer, keys and input-method text for fields and dialogs, drawn dialogs, and the
+// application going to the background when the window is minimised or hidden.
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/driver/CommonServices.h"
+#include "platform/driver/ScriptHost.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/sdl/DrawnDialogs.h"
+#include "platform/sdl/OffsetClock.h"
+
+namespace pelluvia {
+
+class Screen;
+
+struct DesktopOptions {
+  std::string dataDir;
+  std::optional<int64_t> clockMicros;  // the wall clock starts here and runs on; default now
+  std::string zone;
+  SystemLanguage language = SystemLanguage::Japanese;
+  uint64_t seed = 1;
+  bool dev = false;
+  std::FILE* out = nullptr;  // JSON event lines (a script run prints them)
+  std::function<void(World&)> registerScenes;
+  std::string bootScene;
+  std::string assetDir;
+  std::vector<FrameRenderer::OverlaySource> overlays;
+  // The window's close button: returns true when the game took care of quitting itself.
+  std::function<bool(World&)> onClose;
+  // "software", "accelerated" or empty: chosen (software when the GL is a software one).
+  std::string renderer;
+  std::string title = "Pelluvia";
+  int width = 405, height = 720;  // window points at start
+};
+
+class DesktopGame : public ScriptHost {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+  // Opens the window; throws std::runtime_error with SDL's reason when it cannot.
+  explicit DesktopGame(DesktopOptions options);
+  ~DesktopGame() override;
+
+  // Plays until the player quits; returns the exit code.
+  int Run();
+  // Runs a script in the window, then keeps the window up only if `stay`.
+  int RunScript(const std::string& path);
+
+  void Launch() override;
+  void Frames(long long n) override;
+  void Pause() override;
+  void Resume() override;
+  std::string Shot(const std::string& path) override;
+  World& world() override { return *world_; }
+  const char* rendererName() const { return rendererName_.c_str(); }
+  std::vector<std::function<void(Services&)>>& serviceHooks() { return common_.hooks; }
+
+ private:
+  IPreferences& preferences() override { return *common_.prefs; }
+  IEventSink& eventSink() override { return common_.events; }
+  void AdvanceClock(double seconds) override { clock_.Advance(seconds); }
+  void SetClock(int64_t unixMicros) override { clock_.Set(unixMicros); }
+  bool AnswerOldestDialog(bool yes) override { return dialogs_.AnswerOldest(yes); }
+  nlohmann::json OpenDialogs() override { return dialogs_.ToJson(); }
+
+  void CreateRenderer();
+  void EndLaunch();
+  // One frame: events, a step of `dt` seconds, drawing, then sleep to the next frame's time.
+  void Frame(double dt);
+  void Draw();
+  void PumpEvents();
+  void OnEvent(const SDL_Event& e);
+  void OnWindowEvent(const SDL_WindowEvent& e);
+  void OnPointer(Vec2 pixels, int phase);  // 0 down, 1 move, 2 up
+  void OnKey(const SDL_KeyboardEvent& e);
+  void OnClose();
+  void FocusField(class InputField* field);
+  void KeepFieldFocus();
+  Vec2 WindowToPixels(int x, int y) const;
+  void SleepUntilNextFrame();
+  bool quitting() const;
+
+  DesktopOptions options_;
+  OffsetClock clock_;
+  CommonServices common_;
+  DrawnDialogs dialogs_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::string rendererName_;
+  std::unique_ptr<FontLibrary> fonts_;
+  std::unique_ptr<FrameRenderer> frame_;
+  std::unique_ptr<World> world_;
+  Screen* screen_ = nullptr;
+  ScreenLayout layout_;
+
+  bool minimised_ = false;
+  bool closeRequested_ = false;
+  long long pressedButton_ = 0;   // serial of the object whose button is held, 0 none
+  long long focusedField_ = 0;    // serial of the focused text field's object
+  long long autoFocused_ = 0;     // the newest field given focus by itself
+  bool dialogPointer_ = false;    // the current press belongs to a dialog
+  SDL_Rect inputRect_{};          // where the input method was last told the field is
+  std::chrono::steady_clock::time_point nextFrame_;
+};
+
+}  // namespace pelluvia
