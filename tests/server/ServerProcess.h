@@ -1,0 +1,43 @@
+// The real pelluvia-server binary, started on a free loopback port for one test and stopped with
+// SIGTERM at the end; plus its admin subcommands run to completion.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace pelluvia::servertest {
+
+struct CommandResult {
+  int exitCode = -1;
+  std::string out;
+};
+
+// Runs the server binary with `args` (no shell) and waits for it.
+CommandResult RunServerCommand(const std::vector<std::string>& args);
+
+class ServerProcess {
+ public:
+  // Starts the binary with `args` plus --listen on a free port; waits until /health answers.
+  ServerProcess(std::vector<std::string> args, std::string logPath);
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  int port() const { return port_; }
+  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  const std::string& logPath() const { return logPath_; }
+  // SIGTERM, then waits; returns the exit status (or -1 if it had to be killed).
+  int Stop();
+
+ private:
+  bool TryStart(const std::vector<std::string>& args);
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string logPath_;
+};
+
+int FreeLoopbackPort();
+std::string ReadFile(const std::string& path);
+
+}  // namespace pelluvia::servertest

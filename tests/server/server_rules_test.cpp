@@ -1,0 +1,110 @@
+// The server's own rules as tables: code form and normalisation, accepted inputs, address limits.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <set>
+
+#include "InputRules.h"
+#include "RateLimiter.h"
+#include "TransferCode.h"
+
+namespace pelluvia::server {
+namespace {
+
+TEST(TransferCode, TwelveCharactersWithoutLookAlikesGroupedByFour) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string code = NewTransferCode();
+    ASSERT_TRUE(std::regex_match(code, std::regex("[0-9A-HJKMNP-TV-Z]{12}"))) << code;
+    seen.insert(code);
+  }
+  EXPECT_EQ(seen.size(), 2000u);
+  EXPECT_EQ(GroupTransferCode("0123456789AB"), "0123-4567-89AB");
+}
+
+TEST(TransferCode, NormalisesWhatPeopleType) {
+  struct Case {
+    const char* typed;
+    std::optional<std::string> canonical;
+  };
+  const Case cases[] = {
+      {"7K3M-9QXW-2HZB", "7K3M9QXW2HZB"},
+      {"7k3m-9qxw-2hzb", "7K3M9QXW2HZB"},
+      {"7K3M 9QXW 2HZB", "7K3M9QXW2HZB"},
+      {" 7K3M9QXW2HZB ", "7K3M9QXW2HZB"},
+      {"7K3M--9QXW-2HZB", "7K3M9QXW2HZB"},
+      {"O0OO-IiLl-0000", "000011110000"},
+      {"7K3M-9QXW-2HZ", std::nullopt},     // 11 characters
+      {"7K3M-9QXW-2HZBB", std::nullopt},   // 13
+      {"7K3M-9QXW-2HZU", std::nullopt},    // U is not in the alphabet
+      {"7K3M-9QXW-2HZ!", std::nullopt},
+      {"", std::nullopt},
+      {"７K3M-9QXW-2HZB", std::nullopt},  // full-width digit
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NormaliseTransferCode(c.typed), c.canonical) << c.typed;
+  }
+}
+
+TEST(InputRules, Names) {
+  std::string sixtyFour;
+  for (int i = 0; i < 64; ++i) sixtyFour += "ク";
+  struct Case {
+    std::string name;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"Jellyfish", true},
+      {"クラゲ", true},
+      {"🪼 ok", true},
+      {sixtyFour, true},
+      {sixtyFour + "a", false},
+      {std::string(64, 'a'), true},
+      {std::string(65, 'a'), false},
+      {"\xff", false},
+      {"\xc0\xaf", false},          // overlong "/"
+      {"\xe0\x80\xaf", false},      // overlong
+      {"\xed\xa0\x80", false},      // surrogate
+      {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xe3\x81", false},          // cut short
+      {std::string("a\0b", 3), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidName(c.name), c.valid) << c.name;
+}
+
+TEST(InputRules, UserIdsAndDates) {
+  for (const char* id : {"abcde", "01234", "f0f0f"}) EXPECT_TRUE(IsValidUserId(id)) << id;
+  for (const char* id : {"", "abcd", "abcdef", "ABCDE", "abcdg", "abc e"}) EXPECT_FALSE(IsValidUserId(id)) << id;
+  EXPECT_TRUE(IsValidDateText("-8584975396854775808"));
+  for (const char* d : {"", "x", " -8584975396854775808", "3155378976000000000", "9223372036854775808"}) {
+    EXPECT_FALSE(IsValidDateText(d)) << d;
+  }
+}
+
+TEST(RateLimiter, AllowsTheLimitPerWindowAndGivesBackRefundedSlots) {
+  RateLimiter limiter(3, 600);
+  const auto t0 = RateLimiter::Clock::now();
+  RateLimiter::Slot slots[3];
+  for (auto& s : slots) {
+    s = limiter.Take("10.0.0.1", t0);
+    EXPECT_TRUE(s.granted);
+  }
+  RateLimiter::Slot refused = limiter.Take("10.0.0.1", t0 + std::chrono::seconds(100));
+  EXPECT_FALSE(refused.granted);
+  EXPECT_EQ(refused.retryAfterSeconds, 500);
+  EXPECT_TRUE(limiter.Take("10.0.0.2", t0).granted);  // another address has its own count
+  limiter.GiveBack("10.0.0.1", slots[1]);
+  EXPECT_TRUE(limiter.Take("10.0.0.1", t0 + std::chrono::seconds(101)).granted);
+  EXPECT_FALSE(limiter.Take("10.0.0.1", t0 + std::chrono::seconds(102)).granted);
+  EXPECT_TRUE(limiter.Take("10.0.0.1", t0 + std::chrono::seconds(601)).granted);
+}
+
+TEST(RateLimiter, ZeroMeansNoLimit) {
+  RateLimiter limiter(0, 600);
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(limiter.Take("a").granted);
+}
+
+}  // namespace
+}  // namespace pelluvia::server
