@@ -172,7 +172,10 @@ float Player::GetTheta() const {
 void Player::Turn(float rot, float minRate, float maxRate) {
   float rate = world().random().Range(minRate, maxRate);
   float s = rate * world().time().deltaTime / std::max(GetAddForceMagnification(), 1.0f);
-  transform().SetRotation(transform().rotation() + std::clamp(rot, -s, s));
+  float r = transform().rotation() + std::clamp(rot, -s, s);
+  // Kept within one turn so the angle stays precise however long the creature swims.
+  if (r >= 180 || r < -180) r -= 360 * std::floor((r + 180) / 360);
+  transform().SetRotation(r);
 }
 
 void Player::LookAtGoal(float rot) { Turn(rot, 10, 20); }

@@ -1,16 +1,83 @@
 #include "creature/Player.h"
+#include "creature/SpriteAnimator.h"
+#include "creature/TankTouch.h"
+#include "scenes/CreatureTemplates.h"
 #include "scenes/SceneParts.h"
 
 namespace pelluvia {
 
+namespace {
+// The swimming area's inner faces; the goal box and the pellets' fall lie inside them.
+constexpr float kTankLeft = -2.8f, kTankRight = 2.8f, kTankBottom = -4.5f, kTankTop = 5.0f;
+constexpr float kWallThickness = 1.0f;
+
+void Wall(World& world, Vec2 centre, Vec2 halfSize) {
+  GameObject& o = world.CreateObject("wall");
+  o.tag = "wall";
+  o.transform.localPosition = {centre.x, centre.y, 0};
+  auto& body = o.AddComponent<Rigidbody2D>();
+  body.settings.type = BodyType::Static;
+  body.settings.shape = ColliderShape::Box;
+  body.settings.halfSize = halfSize;
+  body.settings.friction = 0;
+}
+
+void TankWalls(World& world) {
+  const float t = kWallThickness, midX = (kTankLeft + kTankRight) / 2, midY = (kTankBottom + kTankTop) / 2;
+  const float halfW = (kTankRight - kTankLeft) / 2 + t, halfH = (kTankTop - kTankBottom) / 2 + t;
+  Wall(world, {kTankLeft - t / 2, midY}, {t / 2, halfH});
+  Wall(world, {kTankRight + t / 2, midY}, {t / 2, halfH});
+  Wall(world, {midX, kTankBottom - t / 2}, {halfW, t / 2});
+  Wall(world, {midX, kTankTop + t / 2}, {halfW, t / 2});
+}
+
+// A jellyfish: light, neutrally buoyant, slowed by the water so a stroke ends in a long coast.
+BodySettings JellyfishBody() {
+  BodySettings s;
+  s.type = BodyType::Dynamic;
+  s.shape = ColliderShape::Circle;
+  s.radius = 0.4f;
+  s.mass = 0.2f;
+  s.linearDamping = 0.6f;
+  s.gravityScale = 0;
+  s.fixedRotation = true;  // only the creature itself turns
+  s.friction = 0;
+  s.restitution = 0.2f;
+  return s;
+}
+}  // namespace
+
 void BuildCreature(World& world, SceneRefs& refs) {
+  refs.tapRipplePrefab = MakeTapRipple;
+  refs.namePanelPrefab = MakeNamePanel;
+  refs.playerSelectPanelPrefab = MakePlayerSelectPanel;
+
+  TankWalls(world);
+
   GameObject& player = world.CreateObject("player");
   player.tag = "Player";
-  player.AddComponent<Player>();
+  player.transform.localScale = {0.2f, 0.2f, 0.2f};  // until the growth rules set it
+  player.AddComponent<Rigidbody2D>().settings = JellyfishBody();
+  auto& logic = player.AddComponent<Player>();
+
+  GameObject& picture = world.CreateObject("sprite");
+  picture.transform.SetParent(&player);
+  auto& sprite = picture.AddComponent<Sprite>();
+  sprite.layer = SortingLayer::Creature;
+  sprite.picture = "kumanomi_0";
+  picture.AddComponent<SpriteAnimator>().pictures = CreaturePictures();
+
+  // The feeding point sits at the bell's leading edge, where it meets the food first.
   GameObject& mouth = world.CreateObject("mouse_pos");
   mouth.transform.SetParent(&player);
-  mouth.transform.localPosition = {0, 0.45f, 0};
+  mouth.transform.localPosition = {0, 0.3f, 0};
+
+  logic.spriteObj = &picture;
+  logic.nameText = refs.nameText ? refs.nameText->GetComponent<Text>() : nullptr;
+  logic.tapEffectPrefab = refs.tapRipplePrefab;
   refs.player = &player;
+
+  world.CreateObject("tank_touch").AddComponent<TankTouch>().player = &logic;
 }
 
 }  // namespace pelluvia
