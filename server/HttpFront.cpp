@@ -93,11 +93,14 @@ Handled HttpFront::Guard(const Request& req, Response& res) {
     res.set_header("Allow", "GET");
     return Refuse(res, 405, "method not allowed\n");
   }
-  return Handled::Unhandled;
+  auto route = routes_.find(req.path);
+  if (route == routes_.end()) return Handled::Unhandled;  // the library answers 404
+  route->second(req, res);
+  return Handled::Handled;
 }
 
 void HttpFront::Route() {
-  http_.Get("/", [this](const Request& req, Response& res) {
+  routes_.emplace("/", [this](const Request& req, Response& res) {
     NoticeQuery query;
     std::string* fields[] = {&query.appid, &query.osname, &query.version};
     const char* keys[] = {"appid", "osname", "version"};
@@ -111,24 +114,24 @@ void HttpFront::Route() {
     reply.sharedBody = catalog_.Notices(query);
     Send(res, std::move(reply));
   });
-  http_.Get("/adType_index", [this](const Request& req, Response& res) {
+  routes_.emplace("/adType_index", [this](const Request& req, Response& res) {
     const std::string* appid = Param(req, "appid");
     if (appid && appid->size() > kMaxQueryValueBytes) return Send(res, Reply::Text(400, "bad request\n"));
     Reply reply;
     reply.sharedBody = catalog_.AdType(appid ? *appid : std::string());
     Send(res, std::move(reply));
   });
-  http_.Get("/dataTransfer_add", [this](const Request& req, Response& res) {
+  routes_.emplace("/dataTransfer_add", [this](const Request& req, Response& res) {
     Send(res, transfer_.Issue(req.remote_addr, Param(req, "name"), Param(req, "date_text"), Param(req, "user_id")));
   });
-  http_.Get("/dataTransfer_get", [this](const Request& req, Response& res) {
+  routes_.emplace("/dataTransfer_get", [this](const Request& req, Response& res) {
     Send(res, transfer_.Redeem(req.remote_addr, Param(req, "code")));
   });
-  http_.Get("/redirect_otherapps", [this](const Request&, Response& res) {
+  routes_.emplace("/redirect_otherapps", [this](const Request&, Response& res) {
     if (config_.otherAppsUrl.empty()) return Send(res, Reply::Text(404, "not configured\n"));
     res.set_redirect(config_.otherAppsUrl, 302);
   });
-  http_.Get("/health", [this](const Request&, Response& res) {
+  routes_.emplace("/health", [this](const Request&, Response& res) {
     try {
       store_.Revision();
       Send(res, Reply::Text(200, "ok\n"));

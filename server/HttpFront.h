@@ -3,7 +3,10 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "Catalog.h"
 #include "GuardedServer.h"
@@ -21,6 +24,7 @@ class HttpFront {
   void Stop();
 
  private:
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
   httplib::Server::HandlerResponse Guard(const httplib::Request& req, httplib::Response& res);
   void Route();
   void Log(const httplib::Request& req, const httplib::Response& res);
@@ -30,6 +34,8 @@ class HttpFront {
   Catalog& catalog_;
   TransferService& transfer_;
   GuardedServer http_;
+  // Every route is an exact path: looked up here instead of the library's regular expressions.
+  std::unordered_map<std::string, Handler> routes_;
 };
 
 }  // namespace pelluvia::server

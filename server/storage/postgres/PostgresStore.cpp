@@ -75,8 +75,7 @@ CREATE TABLE transfer_codes(
   expires_at BIGINT NOT NULL,
   used_at BIGINT,
   revoked_at BIGINT);
-CREATE INDEX transfer_codes_open_by_user ON transfer_codes(user_id)
-  WHERE used_at IS NULL AND revoked_at IS NULL;
+CREATE INDEX transfer_codes_by_user ON transfer_codes(user_id);
 CREATE INDEX transfer_codes_by_expiry ON transfer_codes(expires_at);
 CREATE TABLE revision(id INTEGER PRIMARY KEY CHECK (id = 1), value BIGINT NOT NULL);
 INSERT INTO revision(id, value) VALUES (1, 1);

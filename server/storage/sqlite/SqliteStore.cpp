@@ -31,7 +31,34 @@ SqliteStore::SqliteStore(std::string path, int readers)
     : path_(std::move(path)), maxIdle_(static_cast<size_t>(readers > 0 ? readers : 1)) {
   auto writerConnection = std::make_unique<Connection>(path_);
   MigrateSchema(*writerConnection);
+  writerConnection->Exec("PRAGMA wal_autocheckpoint=0");
   writer_ = std::make_unique<GroupWriter>(std::move(writerConnection));
+  checkpointer_ = std::thread([this] { Checkpoints(); });
+}
+
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopWake_.notify_all();
+  checkpointer_.join();
+}
+
+void SqliteStore::Checkpoints() {
+  constexpr int kRestartAboveFrames = 16'384;  // 64 MiB of 4 KiB pages: then wait for readers
+  Connection db(path_);
+  std::unique_lock lock(stopMutex_);
+  while (!stopWake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
+    lock.unlock();
+    int logFrames = 0;
+    int done = 0;
+    sqlite3_wal_checkpoint_v2(db.raw(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+    if (logFrames > kRestartAboveFrames) {
+      sqlite3_wal_checkpoint_v2(db.raw(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &done);
+    }
+    lock.lock();
+  }
 }
 
 std::unique_ptr<Connection> SqliteStore::Acquire() {

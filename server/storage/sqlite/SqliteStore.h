@@ -1,9 +1,10 @@
 // The embedded back end: one SQLite file in WAL mode. Reads use a pool of connections; every
-// write goes through the one GroupWriter.
+// write goes through the one GroupWriter; a thread of its own checkpoints the log.
 #pragma once
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "storage/Store.h"
@@ -14,6 +15,7 @@ namespace pelluvia::server::sqlite {
 class SqliteStore : public Store {
  public:
   SqliteStore(std::string path, int readers);
+  ~SqliteStore() override;
 
   int64_t Revision() override;
   std::vector<Notice> ListNotices() override;
@@ -36,6 +38,13 @@ class SqliteStore : public Store {
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
   std::unique_ptr<GroupWriter> writer_;
+  // Checkpoints run here, not inside a commit, so writers never wait for them; they keep the
+  // log short (with the size limit the file is cut back after each full pass).
+  void Checkpoints();
+  std::mutex stopMutex_;
+  std::condition_variable stopWake_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace pelluvia::server::sqlite
