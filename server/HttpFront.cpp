@@ -1,6 +1,9 @@
 #include "HttpFront.h"
 
+#include <arpa/inet.h>
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
 
 #include <chrono>
 
@@ -122,10 +125,10 @@ void HttpFront::Route() {
     Send(res, std::move(reply));
   });
   routes_.emplace("/dataTransfer_add", [this](const Request& req, Response& res) {
-    Send(res, transfer_.Issue(req.remote_addr, Param(req, "name"), Param(req, "date_text"), Param(req, "user_id")));
+    Send(res, transfer_.Issue(ClientAddress(req), Param(req, "name"), Param(req, "date_text"), Param(req, "user_id")));
   });
   routes_.emplace("/dataTransfer_get", [this](const Request& req, Response& res) {
-    Send(res, transfer_.Redeem(req.remote_addr, Param(req, "code")));
+    Send(res, transfer_.Redeem(ClientAddress(req), Param(req, "code")));
   });
   routes_.emplace("/redirect_otherapps", [this](const Request&, Response& res) {
     if (config_.otherAppsUrl.empty()) return Send(res, Reply::Text(404, "not configured\n"));
@@ -140,6 +143,20 @@ void HttpFront::Route() {
       Send(res, Reply::Text(503, "store unreachable\n"));
     }
   });
+}
+
+std::string HttpFront::ClientAddress(const Request& req) const {
+  const auto& trusted = config_.trustedProxies;
+  if (trusted.empty() || std::find(trusted.begin(), trusted.end(), req.remote_addr) == trusted.end()) {
+    return req.remote_addr;
+  }
+  // The front overwrites this header with the address it saw; take it only if it is an address.
+  const std::string forwarded = req.get_header_value("X-Real-IP");
+  unsigned char buffer[sizeof(in6_addr)];
+  if (inet_pton(AF_INET, forwarded.c_str(), buffer) == 1 || inet_pton(AF_INET6, forwarded.c_str(), buffer) == 1) {
+    return forwarded;
+  }
+  return req.remote_addr;
 }
 
 void HttpFront::Log(const Request& req, const Response& res) {

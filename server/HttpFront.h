@@ -28,6 +28,7 @@ class HttpFront {
   httplib::Server::HandlerResponse Guard(const httplib::Request& req, httplib::Response& res);
   void Route();
   void Log(const httplib::Request& req, const httplib::Response& res);
+  std::string ClientAddress(const httplib::Request& req) const;
 
   const ServerConfig& config_;
   Store& store_;

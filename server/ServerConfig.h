@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "TransferService.h"
 
@@ -23,6 +24,8 @@ struct ServerConfig {
   int refreshMs = 1000;  // how often the published content is checked for changes
   std::string otherAppsUrl;
   bool accessLog = true;
+  // Peers whose X-Real-IP header names the client (the nginx front). Nobody else's is read.
+  std::vector<std::string> trustedProxies;
   TransferLimits limits;
 };
 

@@ -145,6 +145,10 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--code-lifetime", config.limits.codeLifetimeSeconds, "Seconds a code stays valid")
       ->capture_default_str();
+  app.add_option("--trusted-proxy", config.trustedProxies,
+                 "Peer address of a front (nginx) whose X-Real-IP names the client; repeatable. Without it the "
+                 "socket's peer is the client, whatever the headers say.")
+      ->envname("PELLUVIA_TRUSTED_PROXY")->delimiter(',');
   app.add_flag("--no-access-log", noAccessLog, "Do not write the access log");
 
   auto openStore = [&storeOptions] {

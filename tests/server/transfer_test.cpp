@@ -159,6 +159,20 @@ TEST_P(TransferTest, GuessingHitsTheLimitAndForwardingHeadersDoNotReset) {
   EXPECT_EQ(Redeem(redeemer(), good).status, 429);
 }
 
+TEST_P(TransferTest, BehindATrustedFrontTheFrontsClientAddressIsLimited) {
+  StartServers({"--trusted-proxy", "127.0.0.1"});
+  httplib::Client client("127.0.0.1", redeemer().port());
+  auto guess = [&](const char* client_ip) {
+    auto r = client.Get(("/dataTransfer_get" + std::string(kDefaultQuery) + "&code=0000-0000-0000").c_str(),
+                        {{"X-Real-IP", client_ip}});
+    return r ? r->status : -1;
+  };
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(guess("198.51.100.1"), 404);
+  EXPECT_EQ(guess("198.51.100.1"), 429);
+  EXPECT_EQ(guess("198.51.100.2"), 404);  // another client behind the same front
+  EXPECT_EQ(guess("not-an-address"), 404);  // falls back to the front's own address
+}
+
 TEST_P(TransferTest, IssuesAreLimitedPerAddress) {
   StartServers({"--issue-limit", "3"});
   for (const char* user : {"00001", "00002", "00003"}) EXPECT_FALSE(IssueCode(user).empty());
