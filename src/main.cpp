@@ -12,6 +12,8 @@
 #include "platform/Log.h"
 #include "platform/SqlitePreferences.h"
 #include "platform/System.h"
+#include "platform/desktop/DesktopNotifications.h"
+#include "platform/desktop/ReminderHelper.h"
 #include "platform/headless/HeadlessGame.h"
 #include "platform/sdl/DesktopGame.h"
 #include "scenes/Scenes.h"
@@ -36,11 +38,15 @@ bool QuitFromWindow(pelluvia::World& world) {
 int main(int argc, char** argv) {
   using namespace pelluvia;
   CLI::App cli{"Pelluvia: a jellyfish that lives in real time"};
-  bool headless = false, dev = false, verbose = false;
+  bool headless = false, dev = false, verbose = false, reminders = false;
+  std::string notifications = "recorder";
   std::string dataDir, clockText, zone, lang, server, script, logLevel = "info", logFile, assets, windowScript,
       renderer;
   uint64_t seed = 1;
   cli.add_flag("--headless", headless, "run without a window, driven by a script");
+  cli.add_flag("--reminders", reminders, "run the reminder helper: show the scheduled reminders, then end");
+  cli.add_option("--notifications", notifications, "headless: recorder (events only) or desktop (real reminders)")
+      ->check(CLI::IsMember({"recorder", "desktop"}));
   cli.add_option("--data", dataDir, "data folder (default: the user's data folder)");
   cli.add_option("--clock", clockText, "headless: wall clock start, ISO 8601 with Z or an offset");
   cli.add_option("--tz", zone, "IANA time zone (default: the system's)");
@@ -70,6 +76,8 @@ int main(int argc, char** argv) {
   if (dataDir.empty()) dataDir = DefaultDataDir();
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
+  // The helper runs beside the game, so it does not take the game's lock.
+  if (reminders) return RunReminderHelper(dataDir, assets);
   DataFolderLock lock(dataDir);
   if (!lock.held()) {
     std::fprintf(stderr, "pelluvia: another Pelluvia is already running on %s\n", dataDir.c_str());
@@ -108,7 +116,9 @@ int main(int argc, char** argv) {
     window.renderer = renderer;
     window.title = Define::Instance().APP_TITLE;
     try {
+      DesktopNotifications desktopNotifications(dataDir, Define::Instance().APP_TITLE);
       DesktopGame game(std::move(window));
+      game.serviceHooks().push_back([&](Services& s) { s.notifications = &desktopNotifications; });
       return windowScript.empty() ? game.Run() : game.RunScript(windowScript);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "pelluvia: %s\n", e.what());
@@ -128,5 +138,9 @@ int main(int argc, char** argv) {
   options.bootScene = BOOT_SCENE;
   options.assetDir = assets;
   options.overlays = {FaderColour};
+  if (notifications == "desktop")
+    options.makeNotifications = [dataDir](IEventSink* events) -> std::unique_ptr<INotificationService> {
+      return std::make_unique<DesktopNotifications>(dataDir, Define::Instance().APP_TITLE, events);
+    };
   return RunHeadlessScript(std::move(options), script);
 }

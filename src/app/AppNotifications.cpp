@@ -27,7 +27,7 @@ void AppManager::_registerLocalNotifications() {
   in.day = growManager->getDay();
   int id = 0;
   for (const Reminder& r : BuildReminders(in))
-    LocalNotification::AddSchedule(world(), "", r.text, id++, 0, r.delay, def.NOTIFICATION_CHANNEL);
+    LocalNotification::AddSchedule(world(), "", r.text, id++, 0, r.delay, def.NOTIFICATION_CHANNEL, r.kind);
 }
 
 }  // namespace pelluvia

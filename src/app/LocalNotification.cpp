@@ -16,7 +16,13 @@ void LocalNotification::AllClear(World& world) {
 
 void LocalNotification::AddSchedule(World& world, const std::string& title, const std::string& message, int /*id*/,
                                     int badgeCount, double elapsedTime, const std::string& channelId) {
-  if (auto* n = world.services().notifications) n->Schedule(title, message, elapsedTime, channelId, badgeCount);
+  AddSchedule(world, title, message, 0, badgeCount, elapsedTime, channelId, "");
+}
+
+void LocalNotification::AddSchedule(World& world, const std::string& title, const std::string& message, int /*id*/,
+                                    int badgeCount, double elapsedTime, const std::string& channelId,
+                                    const std::string& kind) {
+  if (auto* n = world.services().notifications) n->Schedule(title, message, elapsedTime, channelId, badgeCount, kind);
 }
 
 }  // namespace pelluvia

@@ -13,6 +13,9 @@ struct LocalNotification {
   // `id` is accepted and not used: the service assigns its own ids.
   static void AddSchedule(World& world, const std::string& title, const std::string& message, int id, int badgeCount,
                           double elapsedTime, const std::string& channelId);
+  // The same with the reminder's kind, which the desktop service needs for its catch-up rule.
+  static void AddSchedule(World& world, const std::string& title, const std::string& message, int id, int badgeCount,
+                          double elapsedTime, const std::string& channelId, const std::string& kind);
 };
 
 }  // namespace pelluvia

@@ -19,22 +19,22 @@ std::vector<Reminder> BuildReminders(const ReminderInputs& in) {
   const std::string& n = in.name;
   const bool ja = in.isLangJa;
   std::vector<Reminder> out;
-  auto add = [&](double t, std::string text) {
-    if (t > 0) out.push_back({t, std::move(text)});
+  auto add = [&](double t, std::string text, const char* kind) {
+    if (t > 0) out.push_back({t, std::move(text), kind});
   };
 
-  add(in.hunger50, ja ? n + "が餌を欲しがっています。" : n + " requests to feed.");
-  add(in.hunger25, ja ? n + "がかなり餌を欲しがっています。" : n + " requests to feed.");
+  add(in.hunger50, ja ? n + "が餌を欲しがっています。" : n + " requests to feed.", ReminderKind::HUNGER);
+  add(in.hunger25, ja ? n + "がかなり餌を欲しがっています。" : n + " requests to feed.", ReminderKind::HUNGER);
   add(in.hunger10, ja ? std::string("急いで餌をあげてください！") + kIdeographicSpace + n + "が死んでしまいそうです！"
-                      : "Feed now! " + n + " is dying!");
+                      : "Feed now! " + n + " is dying!", ReminderKind::HUNGER);
   add(in.hunger5, ja ? std::string("今すぐ餌をあげてください！") + kIdeographicSpace + n + "が死んでしまいそうです！"
-                     : "Feed now! " + n + " is dying!");
+                     : "Feed now! " + n + " is dying!", ReminderKind::HUNGER);
 
   add(in.waterHalf, ja ? "水が汚れてきました。" + n + "が水を交換してほしそうにしています。"
-                       : "Water quality has become worse. " + n + " requests to change the water.");
+                       : "Water quality has become worse. " + n + " requests to change the water.", ReminderKind::WATER);
   add(in.waterNearDeath, ja ? std::string("急いで水を交換してあげてください！") + kIdeographicSpace + n +
                                   "が死んでしまいそうです！"
-                            : "Change the water now! " + n + " is dying!");
+                            : "Change the water now! " + n + " is dying!", ReminderKind::WATER);
 
   const int c = in.day;
   const int d = NextAnniversaryDay(c);
@@ -48,12 +48,13 @@ std::vector<Reminder> BuildReminders(const ReminderInputs& in) {
       text = "Today is the " + std::to_string(d) + "th day anniversary since " + n + " came here. Thank you as always.";
     }
     Log::Info("{}:{}", delay, text);
-    out.push_back({static_cast<double>(delay), text});
+    out.push_back({static_cast<double>(delay), text, ReminderKind::ANNIVERSARY});
   }
 
   for (int j = 0; j <= 8; ++j)
     out.push_back({1209600.0 + j * 604800.0,
-                   ja ? in.species + "のこと、たまには思い出してあげてください…" : "Remember " + in.species + "..."});
+                   ja ? in.species + "のこと、たまには思い出してあげてください…" : "Remember " + in.species + "...",
+                   ReminderKind::WEEKLY});
   return out;
 }
 

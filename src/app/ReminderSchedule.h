@@ -5,9 +5,18 @@
 
 namespace pelluvia {
 
+// What a reminder is about; a catch-up after the machine was off shows only the latest of each.
+namespace ReminderKind {
+inline constexpr const char* HUNGER = "hunger";
+inline constexpr const char* WATER = "water";
+inline constexpr const char* ANNIVERSARY = "anniversary";
+inline constexpr const char* WEEKLY = "weekly";
+}  // namespace ReminderKind
+
 struct Reminder {
   double delay;  // seconds from now
   std::string text;
+  std::string kind;  // one of ReminderKind
 };
 
 struct ReminderInputs {

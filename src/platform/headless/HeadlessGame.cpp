@@ -25,7 +25,9 @@ HeadlessGame::HeadlessGame(HeadlessOptions options)
     : options_(std::move(options)),
       clock_(options_.clockMicros.value_or(NowMicros()), options_.zone),
       common_(options_.dataDir, options_.language, options_.dev, options_.out),
-      dialogs_(&common_.events) {}
+      dialogs_(&common_.events) {
+  if (options_.makeNotifications) notifications_ = options_.makeNotifications(&common_.events);
+}
 
 HeadlessGame::~HeadlessGame() {
   EndLaunch();
@@ -34,6 +36,7 @@ HeadlessGame::~HeadlessGame() {
 
 Services HeadlessGame::MakeServices() {
   Services s = common_.Make(&clock_, &dialogs_);
+  if (notifications_) s.notifications = notifications_.get();
   for (auto& hook : serviceHooks) hook(*this, s);
   return s;
 }

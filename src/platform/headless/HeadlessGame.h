@@ -35,6 +35,8 @@ struct HeadlessOptions {
   std::string assetDir;  // empty: found (see FindAssetRoot)
   // Drawn over everything in pictures (`shot`): the screen fader.
   std::vector<FrameRenderer::OverlaySource> overlays;
+  // Another notification service in place of the recorder (given the event sink); empty: the recorder.
+  std::function<std::unique_ptr<INotificationService>(IEventSink*)> makeNotifications;
 };
 
 class OffscreenCanvas;
@@ -86,6 +88,7 @@ class HeadlessGame : public ScriptHost {
   HeadlessDialogs dialogs_;
   std::unique_ptr<World> world_;
   std::unique_ptr<OffscreenCanvas> canvas_;
+  std::unique_ptr<INotificationService> notifications_;  // from options_.makeNotifications
 };
 
 // Runs a script (a file, or standard input for "" or "-") against a headless game: one JSON

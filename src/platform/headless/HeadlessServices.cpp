@@ -12,9 +12,11 @@ void HeadlessNotifications::CancelAll() {
 }
 
 void HeadlessNotifications::Schedule(const std::string& title, const std::string& text, double delay,
-                                     const std::string& channel, int) {
-  pending.push_back({title, text, channel, delay});
-  if (events_) events_->Emit("notify", {{"delay", delay}, {"text", text}, {"title", title}, {"channel", channel}});
+                                     const std::string& channel, int, const std::string& kind) {
+  pending.push_back({title, text, channel, delay, kind});
+  if (events_)
+    events_->Emit("notify",
+                  {{"delay", delay}, {"text", text}, {"title", title}, {"channel", channel}, {"kind", kind}});
 }
 
 void HeadlessAnalytics::SendPageView(const std::string& page) {

@@ -16,10 +16,11 @@ class HeadlessNotifications : public INotificationService {
   void RegisterChannel(const std::string& id, const std::string& name, const std::string& description) override;
   void CancelAll() override;
   void Schedule(const std::string& title, const std::string& text, double delaySeconds, const std::string& channel,
-                int badge) override;
+                int badge, const std::string& kind = "") override;
   struct Scheduled {
     std::string title, text, channel;
     double delay;
+    std::string kind;
   };
   std::vector<Scheduled> pending;
 
