@@ -15,18 +15,23 @@ namespace pelluvia::server {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 thread_local bool tCloseAfterResponse = false;
 thread_local SteadyClock::time_point tRequestStart;
 
-int PollMs(std::chrono::milliseconds ms) { return static_cast<int>(std::max<int64_t>(0, ms.count())); }
+constexpr size_t kFlushAbove = 64 * 1024;
 
-bool WaitFor(socket_t sock, short events, int timeoutMs) {
-  pollfd p{sock, events, 0};
+// Waits until `sock` has `events` or `until` passes, waking every 100 ms to ask `keepWaiting`.
+template <class KeepWaiting>
+bool WaitUntil(socket_t sock, short events, SteadyClock::time_point until, KeepWaiting keepWaiting) {
   for (;;) {
-    const int n = poll(&p, 1, timeoutMs);
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0 && (p.revents & (events | POLLHUP | POLLERR)) != 0;
+    const auto left = std::chrono::duration_cast<milliseconds>(until - SteadyClock::now()).count();
+    if (left <= 0 || !keepWaiting()) return false;
+    pollfd p{sock, events, 0};
+    const int n = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 100)));
+    if (n < 0 && errno != EINTR) return false;
+    if (n > 0) return true;  // ready, or hung up / failed: the next call says which
   }
 }
 
@@ -44,40 +49,46 @@ void AddressOf(const sockaddr_storage& addr, std::string& ip, int& port) {
   ip = text;
 }
 
-// A socket with a read buffer, a deadline and a byte budget for each request's head.
+// A socket with a read buffer, a deadline and a byte budget for each request's head, and a write
+// buffer flushed once per response (so a response leaves in one segment).
 class ConnectionStream : public httplib::Stream {
  public:
-  ConnectionStream(socket_t sock, const ConnectionLimits& limits) : sock_(sock), limits_(limits) {}
+  ConnectionStream(socket_t sock, const ConnectionLimits& limits, const std::atomic<socket_t>& listener)
+      : sock_(sock), limits_(limits), listener_(listener) {}
 
+  // Waits for the first bytes of a next request, for at most the keep-alive time.
+  bool AwaitRequest() {
+    if (begin_ < end_) return true;
+    const auto until = SteadyClock::now() + limits_.keepAliveTimeout;
+    for (;;) {
+      const ssize_t n = Receive(limits_.maxRequestBytes);
+      if (n > 0) return true;
+      if (n == 0 || errno != EAGAIN) return false;
+      if (!WaitUntil(sock_, POLLIN, until, [this] { return listener_ != INVALID_SOCKET; })) return false;
+    }
+  }
   void StartRequest() {
     deadline_ = SteadyClock::now() + limits_.headerTimeout;
-    budget_ = limits_.maxRequestBytes;
+    budget_ = limits_.maxRequestBytes - std::min(limits_.maxRequestBytes, end_ - begin_);
   }
-  bool HasBuffered() const { return begin_ < end_; }
   // The head ran over its time or size: whatever follows is not trusted as a next request.
   bool Overran() const { return overran_; }
 
-  bool is_readable() const override {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
-    return WaitFor(sock_, POLLIN, PollMs(std::min(left, limits_.readTimeout)));
-  }
-  bool is_writable() const override { return WaitFor(sock_, POLLOUT, PollMs(limits_.writeTimeout)); }
+  bool is_readable() const override { return begin_ < end_ || WaitForData(); }
+  bool is_writable() const override { return true; }
 
   ssize_t read(char* ptr, size_t size) override {
-    if (begin_ == end_) {
+    while (begin_ == end_) {
       if (budget_ == 0 || SteadyClock::now() >= deadline_) {
         overran_ = true;
         return -1;
       }
-      if (!is_readable()) return -1;
-      ssize_t n;
-      do {
-        n = recv(sock_, buffer_, std::min(sizeof buffer_, budget_), 0);
-      } while (n < 0 && errno == EINTR);
-      if (n <= 0) return n;
-      begin_ = 0;
-      end_ = static_cast<size_t>(n);
-      budget_ -= static_cast<size_t>(n);
+      const ssize_t n = Receive(budget_);
+      if (n > 0) {
+        budget_ -= static_cast<size_t>(n);
+        break;
+      }
+      if (n == 0 || errno != EAGAIN || !WaitForData()) return -1;
     }
     const size_t n = std::min(size, end_ - begin_);
     std::memcpy(ptr, buffer_ + begin_, n);
@@ -86,15 +97,28 @@ class ConnectionStream : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
+    out_.append(ptr, size);
+    if (out_.size() > kFlushAbove && !Flush()) return -1;
+    return static_cast<ssize_t>(size);
+  }
+
+  bool Flush() {
     size_t sent = 0;
-    while (sent < size) {
-      if (!is_writable()) return -1;
-      const ssize_t n = send(sock_, ptr + sent, size - sent, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return -1;
-      sent += static_cast<size_t>(n);
+    const auto until = SteadyClock::now() + limits_.writeTimeout;
+    while (sent < out_.size()) {
+      const ssize_t n = send(sock_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno == EAGAIN) {
+        if (!WaitUntil(sock_, POLLOUT, until, [] { return true; })) return false;
+      } else {
+        return false;
+      }
     }
-    return static_cast<ssize_t>(sent);
+    out_.clear();
+    return true;
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -110,14 +134,34 @@ class ConnectionStream : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
+  // One non-blocking receive into the (empty) buffer: >0 bytes, 0 closed, -1 with errno.
+  ssize_t Receive(size_t most) {
+    ssize_t n;
+    do {
+      n = recv(sock_, buffer_, std::min(sizeof buffer_, most), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) {
+      begin_ = 0;
+      end_ = static_cast<size_t>(n);
+    }
+    if (n < 0 && errno == EWOULDBLOCK) errno = EAGAIN;
+    return n;
+  }
+  bool WaitForData() const {
+    const auto until = std::min(deadline_, SteadyClock::now() + limits_.readTimeout);
+    return WaitUntil(sock_, POLLIN, until, [] { return true; });
+  }
+
   socket_t sock_;
   const ConnectionLimits& limits_;
+  const std::atomic<socket_t>& listener_;
   SteadyClock::time_point deadline_{};
   size_t budget_ = 0;
   bool overran_ = false;
-  char buffer_[4096];
+  char buffer_[8192];
   size_t begin_ = 0;
   size_t end_ = 0;
+  std::string out_;
 };
 
 }  // namespace
@@ -139,30 +183,20 @@ int GuardedServer::Bind(const std::string& host, int port) {
   return bound;
 }
 
-bool GuardedServer::WaitForNextRequest(socket_t sock) {
-  // Wake now and then to notice a stop.
-  const auto until = SteadyClock::now() + limits_.keepAliveTimeout;
-  while (svr_sock_ != INVALID_SOCKET) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
-    if (left.count() <= 0) return false;
-    if (WaitFor(sock, POLLIN, PollMs(std::min(left, std::chrono::milliseconds(100))))) return true;
-  }
-  return false;
-}
-
 bool GuardedServer::process_and_close_socket(socket_t sock) {
   const int on = 1;
   setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  ConnectionStream stream(sock, limits_);
+  ConnectionStream stream(sock, limits_, svr_sock_);
   bool ok = true;
   for (size_t served = 0; served < limits_.keepAliveMaxRequests; ++served) {
-    if (!stream.HasBuffered() && !WaitForNextRequest(sock)) break;
+    if (!stream.AwaitRequest()) break;
     stream.StartRequest();
     tRequestStart = SteadyClock::now();
     tCloseAfterResponse = false;
     const bool last = served + 1 == limits_.keepAliveMaxRequests || svr_sock_ == INVALID_SOCKET;
     bool closedByClient = false;
     ok = process_request(stream, last, closedByClient, nullptr);
+    if (!stream.Flush()) ok = false;
     if (!ok || closedByClient || tCloseAfterResponse || stream.Overran() || last) break;
   }
   shutdown(sock, SHUT_RDWR);

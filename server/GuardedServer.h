@@ -4,6 +4,7 @@
 #pragma once
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 
 namespace pelluvia::server {
@@ -32,7 +33,6 @@ class GuardedServer : public httplib::Server {
 
  private:
   bool process_and_close_socket(socket_t sock) override;
-  bool WaitForNextRequest(socket_t sock);
 
   ConnectionLimits limits_;
 };

@@ -31,7 +31,7 @@ trap cleanup EXIT
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 wait_up() { for _ in $(seq 1 200); do curl -fsS -o /dev/null "$1" 2>/dev/null && return 0; sleep 0.05; done; echo "no answer from $1" >&2; exit 1; }
 
-SERVER_FLAGS=(--no-access-log --threads $((CONNECTIONS * 2)) --issue-limit 0 --redeem-fail-limit 0 --connections 32)
+SERVER_FLAGS=(--no-access-log --threads $((CONNECTIONS * 2)) --issue-limit 0 --redeem-fail-limit 0 --connections $CONNECTIONS)
 start_server() {  # start_server PORT STORE-ARGS...
   local port=$1; shift
   "$SERVER" "$@" --listen "127.0.0.1:$port" "${SERVER_FLAGS[@]}" >"$WORK/server-$port.log" 2>&1 &

@@ -47,14 +47,14 @@ void GroupWriter::Loop() {
     try {
       db.Exec("BEGIN IMMEDIATE");
       for (size_t i = 0; i < group.size(); ++i) {
-        db.Exec("SAVEPOINT job");
+        db.Query("SAVEPOINT job");
         try {
           group[i].work(db);
-          db.Exec("RELEASE job");
+          db.Query("RELEASE job");
         } catch (...) {
           errors[i] = std::current_exception();
-          db.Exec("ROLLBACK TO job");
-          db.Exec("RELEASE job");
+          db.Query("ROLLBACK TO job");
+          db.Query("RELEASE job");
         }
       }
       db.Exec("COMMIT");

@@ -49,7 +49,7 @@ void SqliteStore::Checkpoints() {
   constexpr int kRestartAboveFrames = 16'384;  // 64 MiB of 4 KiB pages: then wait for readers
   Connection db(path_);
   std::unique_lock lock(stopMutex_);
-  while (!stopWake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
+  while (!stopWake_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return stopping_; })) {
     lock.unlock();
     int logFrames = 0;
     int done = 0;
