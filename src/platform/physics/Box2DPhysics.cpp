@@ -32,6 +32,13 @@ Vec2 ColliderScale(const GameObject& o) {
   Vec3 s = o.transform.lossyScale();
   return {std::fabs(s.x), std::fabs(s.y)};
 }
+
+// A growing creature changes its scale a little every half second. Rebuilding the collider drops
+// its contacts (a wall being touched would report a fresh begin), so only a visible change counts.
+bool ScaleMoved(Vec2 built, Vec2 now) {
+  auto moved = [](float a, float b) { return std::fabs(a - b) > 0.01f * std::max(a, 0.001f); };
+  return moved(built.x, now.x) || moved(built.y, now.y);
+}
 }  // namespace
 
 struct Box2DPhysics::Impl : b2ContactListener {
@@ -101,8 +108,7 @@ struct Box2DPhysics::Impl : b2ContactListener {
         s.syncedPosition = p;
         s.syncedRotation = r;
       }
-      Vec2 scale = ColliderScale(*s.owner);
-      if (!(scale == s.colliderScale)) BuildFixture(id);
+      if (ScaleMoved(s.colliderScale, ColliderScale(*s.owner))) BuildFixture(id);
     }
   }
 
