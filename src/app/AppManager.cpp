@@ -2,6 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "app/InstantTimer.h"
+#include "audio/BgmManager.h"
 #include "app/LocalNotification.h"
 #include "care/FoodManager.h"
 #include "care/GrowManager.h"
@@ -57,7 +58,7 @@ void AppManager::Start() {
     prefs.SetInt(firstBootFlagSaveKey, 1);
     state(STATE::NEW);
   }
-  // The music choice starts here once the audio managers are in the scene.
+  if (auto* bgm = world().FindObjectOfType<BgmManager>()) bgm->PlayCurrentBgm();
 }
 
 void AppManager::Update() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/AppManager.h"
+#include "audio/AudioManager.h"
 #include "care/CameraFade.h"
 #include "care/CareClock.h"
 
@@ -58,7 +59,7 @@ Routine WaterManager::_execChangeWater() {
   CameraFade* fader = world().FindObjectOfType<CameraFade>();
   fader->StartFade({0, 0, 0, 1}, 0.5f);
   co_await WaitSeconds{0.5};
-  world().Emit("se", {{"name", "shine3"}, {"volume", 1.0}});  // until the audio manager lands
+  AudioManager::Instance(world()).PlaySe("shine3", 1.0f);
   _updateLastWaterChangeDateString();
   _updateWaterColor();
   fader->StartFade({0.9f, 1, 1, 1}, 0.5f);
