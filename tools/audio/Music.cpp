@@ -135,7 +135,7 @@ Buffer ComposeTrack(const TrackPlan& p) {
     const size_t at = bar * b;
     const int root = p.key + chord.root;
     for (int t : chord.tones) AddPad(out, at, barSeconds * 0.92, MidiToHz(root + t), 0.05, barSeconds * 0.45, 2.5);
-    AddBass(out, at, beatSeconds * 2.0, MidiToHz(root - 12 - (chord.root > 6 ? 12 : 0)), 0.22);
+    AddBass(out, at, beatSeconds * 2.0, MidiToHz(root - 12 - (chord.root > 6 ? 12 : 0)), 0.13);
     if (p.arpeggio) {
       for (int k = 0; k < p.beatsPerBar; ++k) {
         const int tone = chord.tones[(k * 2 + b) % chord.tones.size()];
