@@ -1,9 +1,24 @@
+// The on-screen interface of the main scene: status texts, the button row, the watch-mode end
+// button, the menu panel and the overlay and panel templates. Texts are written in Japanese;
+// each fixed one carries its English replacement.
+#include "online/DataTransferCodeInputPanel.h"
+#include "online/DataTransferManager.h"
+#include "scenes/CreatureTemplates.h"
 #include "scenes/SceneParts.h"
+#include "ui/AdLoadCanvas.h"
+#include "ui/AlphaTween.h"
 #include "ui/ButtonManager.h"
+#include "ui/SafeAreaFitter.h"
+#include "ui/TextLocalizer.h"
 
 namespace pelluvia {
 
 namespace {
+constexpr Color kInk{1, 1, 1, 1};
+constexpr Color kRow{1, 1, 1, 0.16f};
+constexpr Color kCard{0.05f, 0.13f, 0.2f, 0.9f};
+constexpr float kMenuFade = 0.25f;  // seconds; the panel hides this long after a close
+
 GameObject& UiObject(World& world, const char* name, GameObject* parent, Vec2 centre, Vec2 size) {
   GameObject& o = world.CreateObject(name);
   o.transform.SetParent(parent);
@@ -12,43 +27,179 @@ GameObject& UiObject(World& world, const char* name, GameObject* parent, Vec2 ce
   return o;
 }
 
+Text& AddText(GameObject& o, const std::string& japanese, int fontSize, TextAlign align = TextAlign::Center) {
+  auto& t = o.AddComponent<Text>();
+  t.fontSize = fontSize;
+  t.color = kInk;
+  t.align = align;
+  t.Set(japanese);
+  return t;
+}
+
+// A fixed text with its English replacement.
+Text& AddLocalText(GameObject& o, const std::string& japanese, const std::string& english, int fontSize) {
+  Text& t = AddText(o, japanese, fontSize);
+  o.AddComponent<TextLocalizer>(english);
+  return t;
+}
+
 GameObject& StatusText(World& world, const char* name, GameObject* parent, Vec2 centre) {
   GameObject& o = UiObject(world, name, parent, centre, {250, 40});
-  o.AddComponent<Text>().align = TextAlign::Left;
+  AddText(o, "", 28, TextAlign::Left);
   return o;
+}
+
+void BindTo(GameObject& button, ButtonManager& dispatcher, const std::string& name) {
+  button.AddComponent<Button>().onClick = [&dispatcher, name] { dispatcher.OnButtonInput(name); };
+}
+
+// A round glass button with a line icon.
+GameObject& IconButton(World& world, const char* name, GameObject* parent, Vec2 centre, ButtonManager& dispatcher) {
+  GameObject& b = UiObject(world, name, parent, centre, {96, 96});
+  b.AddComponent<Image>().picture = std::string("btn_") + name;
+  BindTo(b, dispatcher, name);
+  return b;
+}
+
+// A labelled button; the label lives on a child "<name>_label" so its text never shadows the
+// status texts of the same name.
+struct Labelled {
+  GameObject* button;
+  Text* label;
+};
+Labelled TextButton(World& world, const char* name, GameObject* parent, Vec2 centre, Vec2 size,
+                    const std::string& japanese, const std::string& english) {
+  GameObject& b = UiObject(world, name, parent, centre, size);
+  auto& face = b.AddComponent<Image>();
+  face.color = kRow;
+  face.cornerRadius = size.y / 2;
+  GameObject& l = UiObject(world, (std::string(name) + "_label").c_str(), &b, {0, 0}, size);
+  Text& text = english.empty() ? AddText(l, japanese, 24) : AddLocalText(l, japanese, english, 24);
+  text.shadow = false;
+  return {&b, &text};
+}
+
+// The overlay put up while an interstitial is asked for: the game dims and says it is loading.
+GameObject* MakeAdLoadCanvas(World& world) {
+  GameObject& o = UiObject(world, "AdLoadCanvas", world.Find("Canvas"), {0, 0}, {540, 960});
+  o.GetComponent<UiRect>()->blocksPointer = true;
+  o.AddComponent<Image>().color = {0, 0, 0, 0.45f};
+  o.AddComponent<AdLoadCanvas>();
+  GameObject& l = UiObject(world, "ad_loading", &o, {0, 0}, {400, 60});
+  AddLocalText(l, "読み込み中…", "Loading…", 30);
+  return &o;
+}
+
+struct MenuRow {
+  const char* name;
+  const char* japanese;
+  const char* english;
+  int column;  // -1 left, 0 full width, 1 right
+};
+
+// The menu: a dim layer over the tank and a card of rounded rows, each fading on its own tween.
+void BuildMenu(World& world, SceneRefs& refs, GameObject& parent, ButtonManager& dispatcher) {
+  GameObject& panel = UiObject(world, "menu_panel", &parent, {0, 0}, {540, 960});
+  refs.menuPanel = &panel;
+  dispatcher.menuPanel = &panel;
+
+  GameObject& dim = UiObject(world, "menu_dim", &panel, {0, 0}, {540, 960});
+  dim.GetComponent<UiRect>()->blocksPointer = true;
+  dim.AddComponent<Image>().color = {0, 0.02f, 0.05f, 0.55f};
+  dispatcher.menuPanelUTList.push_back(&dim.AddComponent<AlphaTween>(0.0f, 1.0f, kMenuFade, Ease::OutQuad));
+
+  GameObject& card = UiObject(world, "menu_card", &panel, {0, -20}, {480, 760});
+  card.GetComponent<UiRect>()->blocksPointer = true;
+  auto& cardFace = card.AddComponent<Image>();
+  cardFace.color = kCard;
+  cardFace.cornerRadius = 28;
+  dispatcher.menuPanelUTList.push_back(&card.AddComponent<AlphaTween>(0.0f, 1.0f, kMenuFade, Ease::OutCubic));
+
+  GameObject& title = UiObject(world, "menu_title", &card, {0, -330}, {400, 50});
+  AddLocalText(title, "メニュー", "Menu", 32).bold = true;
+
+  // Labels of the music, sound and light rows are written by their owners.
+  const MenuRow rows[] = {
+      {"name", "名前を変える", "Rename", 0},
+      {"bgm", "BGM:1", "", -1},
+      {"sound", "サウンド OFF", "", 1},
+      {"light", "ライト:1", "", 0},
+      {"option", "オプション", "Options", -1},
+      {"test_suite", "テスト", "Test suite", 1},
+      {"data_transfer_add", "引き継ぎコード発行", "Get save-code", -1},
+      {"data_transfer_get", "引き継ぎコード入力", "Enter save-code", 1},
+      {"review", "レビューを書く", "Write a review", -1},
+      {"other_apps", "ほかのアプリ", "Other apps", 1},
+      {"policy", "プライバシーポリシー", "Privacy policy", 0},
+      {"reset", "リセット", "Reset", -1},
+      {"quit", "終了", "Quit", 1},
+      {"menu_close", "閉じる", "Close", 0},
+  };
+  float y = -260;
+  for (const MenuRow& row : rows) {
+    const bool half = row.column != 0;
+    Vec2 centre{half ? row.column * 108.0f : 0.0f, y};
+    Vec2 size{half ? 204.0f : 420.0f, 60};
+    Labelled b = TextButton(world, row.name, &card, centre, size, row.japanese, row.english);
+    const std::string name = row.name;
+    if (name == "light") {
+      // Its owner relabels it when it starts; until then the first mode, in the player's language.
+      ISystem* system = world.services().system;
+      if (system && system->language() != SystemLanguage::Japanese) b.label->Set("Light:1");
+      // The light row belongs to the light modes; it does not go through the dispatcher.
+      // TODO(lights): b.button->AddComponent<Button>().onClick = [&world] { world.FindObjectOfType<LightChanger>()->progressLightType(); };
+      b.button->AddComponent<Button>();
+    } else {
+      BindTo(*b.button, dispatcher, name);
+    }
+    if (name == "bgm") dispatcher.bgmConfigButtonText = b.label;
+    if (name == "sound") dispatcher.soundConfigButtonText = b.label;
+    if (name == "quit") dispatcher.quitButton = b.button;
+    if (name == "test_suite") dispatcher.testSuiteButton = b.button;
+    if (row.column != -1) y += 74;
+  }
 }
 }  // namespace
 
 void BuildUi(World& world, SceneRefs& refs) {
+  refs.adLoadCanvasPrefab = MakeAdLoadCanvas;
+  refs.codeInputPanelPrefab = DataTransferCodeInputPanelPrefab;
+  // The save transfer is reached from the menu's two code rows.
+  world.CreateObject("DataTransferManager").AddComponent<DataTransferManager>().codeInputPanelPrefab =
+      refs.codeInputPanelPrefab;
+
   GameObject& canvas = UiObject(world, "Canvas", nullptr, {270, 480}, {540, 960});
   refs.uiCanvas = &canvas;
+  // Everything the player reads or presses stays clear of notches and rounded corners.
+  GameObject& safe = UiObject(world, "safe_area", &canvas, {0, 0}, {540, 960});
+  safe.AddComponent<SafeAreaFitter>();
 
-  GameObject& texts = UiObject(world, "texts", &canvas, {0, 0}, {540, 960});
+  GameObject& texts = UiObject(world, "texts", &safe, {0, 0}, {540, 960});
   refs.texts = &texts;
-  refs.dayText = &StatusText(world, "day", &texts, {-140, -440});
+  refs.dayText = &StatusText(world, "day", &texts, {-118, -440});
   refs.sizeText = &StatusText(world, "size", &texts, {120, -440});
-  refs.foodText = &StatusText(world, "food", &texts, {-140, -400});
+  refs.foodText = &StatusText(world, "food", &texts, {-118, -400});
   refs.waterText = &StatusText(world, "water", &texts, {120, -400});
-  refs.nameText = &UiObject(world, "name", &canvas, {0, -300}, {400, 40});
-  refs.nameText->AddComponent<Text>();
+  refs.nameText = &UiObject(world, "name", &safe, {0, -300}, {400, 40});
+  AddText(*refs.nameText, "", 28);
 
-  GameObject& buttons = UiObject(world, "buttons", &canvas, {0, 0}, {540, 960});
-  refs.buttons = &buttons;
   auto& dispatcher = world.CreateObject("ButtonManager").AddComponent<ButtonManager>();
-  const char* row[] = {"food", "water", "picture", "watch", "menu"};
-  for (int i = 0; i < 5; ++i) {
-    GameObject& b = UiObject(world, row[i], &buttons, {-216.0f + 108.0f * i, 350}, {96, 96});
-    std::string name = row[i];
-    b.AddComponent<Button>().onClick = [&dispatcher, name] { dispatcher.OnButtonInput(name); };
-  }
-  refs.poolButton = &UiObject(world, "pool", &buttons, {-150, 240}, {200, 64});
-  refs.poolButton->AddComponent<Button>().onClick = [&dispatcher] { dispatcher.OnButtonInput("pool"); };
-  refs.poolResetButton = &UiObject(world, "pool_reset", &buttons, {150, 240}, {200, 64});
-  refs.poolResetButton->AddComponent<Button>().onClick = [&dispatcher] { dispatcher.OnButtonInput("pool_reset"); };
+  dispatcher.adLoadCanvasPrefab = refs.adLoadCanvasPrefab;
+  dispatcher.nameInputPanelPrefab = MakeNamePanel;
 
-  refs.watchEndButton = &UiObject(world, "watch_end", &canvas, {216, 350}, {96, 96});
-  refs.watchEndButton->AddComponent<Button>().onClick = [&dispatcher] { dispatcher.OnButtonInput("watch_end"); };
+  GameObject& buttons = UiObject(world, "buttons", &safe, {0, 0}, {540, 960});
+  refs.buttons = &buttons;
+  const char* row[] = {"food", "water", "picture", "watch", "menu"};
+  for (int i = 0; i < 5; ++i) IconButton(world, row[i], &buttons, {-216.0f + 108.0f * i, 350}, dispatcher);
+  refs.poolButton = TextButton(world, "pool", &buttons, {-130, 240}, {230, 64}, "水槽を大きくする", "Bigger tank").button;
+  BindTo(*refs.poolButton, dispatcher, "pool");
+  refs.poolResetButton = TextButton(world, "pool_reset", &buttons, {130, 240}, {230, 64}, "水槽を戻す", "Reset tank").button;
+  BindTo(*refs.poolResetButton, dispatcher, "pool_reset");
+
+  refs.watchEndButton = &IconButton(world, "watch_end", &safe, {216, 350}, dispatcher);
   refs.watchEndButton->SetActive(false);
+
+  BuildMenu(world, refs, safe, dispatcher);
 }
 
 }  // namespace pelluvia
