@@ -68,13 +68,13 @@ struct Labelled {
   Text* label;
 };
 Labelled TextButton(World& world, const char* name, GameObject* parent, Vec2 centre, Vec2 size,
-                    const std::string& japanese, const std::string& english) {
+                    const std::string& japanese, const std::string& english, int fontSize = 24) {
   GameObject& b = UiObject(world, name, parent, centre, size);
   auto& face = b.AddComponent<Image>();
   face.color = kRow;
   face.cornerRadius = size.y / 2;
   GameObject& l = UiObject(world, (std::string(name) + "_label").c_str(), &b, {0, 0}, size);
-  Text& text = english.empty() ? AddText(l, japanese, 24) : AddLocalText(l, japanese, english, 24);
+  Text& text = english.empty() ? AddText(l, japanese, fontSize) : AddLocalText(l, japanese, english, fontSize);
   text.shadow = false;
   return {&b, &text};
 }
@@ -95,6 +95,7 @@ struct MenuRow {
   const char* japanese;
   const char* english;
   int column;  // -1 left, 0 full width, 1 right
+  int fontSize = 24;
 };
 
 // The menu: a dim layer over the tank and a card of rounded rows, each fading on its own tween.
@@ -126,8 +127,8 @@ void BuildMenu(World& world, SceneRefs& refs, GameObject& parent, ButtonManager&
       {"light", "ライト:1", "", 0},
       {"option", "オプション", "Options", -1},
       {"test_suite", "テスト", "Test suite", 1},
-      {"data_transfer_add", "引き継ぎコード発行", "Get save-code", -1},
-      {"data_transfer_get", "引き継ぎコード入力", "Enter save-code", 1},
+      {"data_transfer_add", "引き継ぎコード発行", "Get save-code", -1, 20},
+      {"data_transfer_get", "引き継ぎコード入力", "Enter save-code", 1, 20},
       {"review", "レビューを書く", "Write a review", -1},
       {"other_apps", "ほかのアプリ", "Other apps", 1},
       {"policy", "プライバシーポリシー", "Privacy policy", 0},
@@ -140,7 +141,7 @@ void BuildMenu(World& world, SceneRefs& refs, GameObject& parent, ButtonManager&
     const bool half = row.column != 0;
     Vec2 centre{half ? row.column * 108.0f : 0.0f, y};
     Vec2 size{half ? 204.0f : 420.0f, 60};
-    Labelled b = TextButton(world, row.name, &card, centre, size, row.japanese, row.english);
+    Labelled b = TextButton(world, row.name, &card, centre, size, row.japanese, row.english, row.fontSize);
     const std::string name = row.name;
     if (name == "light") {
       // Its owner relabels it when it starts; until then the first mode, in the player's language.
