@@ -36,7 +36,7 @@ BodySettings JellyfishBody() {
   BodySettings s;
   s.type = BodyType::Dynamic;
   s.shape = ColliderShape::Circle;
-  s.radius = 0.4f;
+  s.radius = 0.24f;  // the bell; the tentacles trail outside it
   s.mass = 0.2f;
   s.linearDamping = 0.6f;
   s.gravityScale = 0;
@@ -60,17 +60,20 @@ void BuildCreature(World& world, SceneRefs& refs) {
   player.AddComponent<Rigidbody2D>().settings = JellyfishBody();
   auto& logic = player.AddComponent<Player>();
 
+  // The object's origin is the bell's centre, so the creature turns about its bell and the
+  // tentacles swing behind; the bell sits in the upper part of the picture.
   GameObject& picture = world.CreateObject("sprite");
   picture.transform.SetParent(&player);
+  picture.transform.localPosition = {0, -0.25f, 0};
   auto& sprite = picture.AddComponent<Sprite>();
   sprite.layer = SortingLayer::Creature;
   sprite.picture = "kumanomi_0";
   picture.AddComponent<SpriteAnimator>().pictures = CreaturePictures();
 
-  // The feeding point sits at the bell's leading edge, where it meets the food first.
+  // The feeding point: the mouth drawn on the bell, just below its centre.
   GameObject& mouth = world.CreateObject("mouse_pos");
   mouth.transform.SetParent(&player);
-  mouth.transform.localPosition = {0, 0.3f, 0};
+  mouth.transform.localPosition = {0, -0.05f, 0};
 
   logic.spriteObj = &picture;
   logic.nameText = refs.nameText ? refs.nameText->GetComponent<Text>() : nullptr;
