@@ -66,5 +66,16 @@ TEST(ReminderSchedule, JapaneseTextsUseTheIdeographicSpaceAndAnniversaryWords) {
   EXPECT_EQ(BuildReminders(in)[6].delay, 86400);
 }
 
+TEST(ReminderSchedule, EachReminderCarriesItsKind) {
+  auto r = BuildReminders(Healthy());
+  ASSERT_EQ(r.size(), 16u);
+  std::vector<std::string> kinds;
+  for (const auto& x : r) kinds.push_back(x.kind);
+  std::vector<std::string> want(4, "hunger");
+  want.insert(want.end(), {"water", "water", "anniversary"});
+  want.insert(want.end(), 9, "weekly");
+  EXPECT_EQ(kinds, want);
+}
+
 }  // namespace
 }  // namespace pelluvia

@@ -1,0 +1,219 @@
+#include "NotifyTestBus.h"
+
+#include <gio/gio.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+namespace pelluvia::testing {
+
+namespace {
+// No service directories: nothing installed on the machine is started on demand, so the only
+// notification server is the test's own.
+constexpr const char* kBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+}  // namespace
+
+PrivateSessionBus::PrivateSessionBus() {
+  config_ = (std::filesystem::temp_directory_path() / "pelluvia-bus-XXXXXX").string();
+  if (!::mkdtemp(config_.data())) return;
+  const std::string configFile = config_ + "/session.conf";
+  std::ofstream(configFile) << kBusConfig;
+  const std::string configArg = "--config-file=" + configFile;
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::execlp("dbus-daemon", "dbus-daemon", configArg.c_str(), "--nofork", "--nopidfile", "--print-address=1",
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string line;
+  char c;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(fds[0]);
+  address_ = line;
+}
+
+PrivateSessionBus::~PrivateSessionBus() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ec;
+  if (!config_.empty()) std::filesystem::remove_all(config_, ec);
+}
+
+namespace {
+constexpr const char* kInterface = R"(<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
+    </method>
+    <method name="CloseNotification"><arg type="u" direction="in"/></method>
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+    <method name="GetServerInformation">
+      <arg type="s" direction="out"/><arg type="s" direction="out"/>
+      <arg type="s" direction="out"/><arg type="s" direction="out"/>
+    </method>
+  </interface>
+</node>)";
+
+void OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* params,
+              GDBusMethodInvocation* invocation, gpointer self) {
+  auto* server = static_cast<RecordingNotificationServer*>(self);
+  const std::string m = method;
+  if (m == "Notify") {
+    const gchar *app, *icon, *summary, *body;
+    guint32 replaces;
+    gint32 timeout;
+    GVariant *actions, *hints;
+    g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints,
+                  &timeout);
+    NotifyCall call{app, icon, summary, body, "", 0, std::chrono::steady_clock::now()};
+    const gchar* image = nullptr;
+    if (g_variant_lookup(hints, "image-path", "&s", &image)) call.imagePath = image;
+    g_variant_unref(actions);
+    g_variant_unref(hints);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", server->OnNotify(call)));
+  } else if (m == "CloseNotification") {
+    guint32 id;
+    g_variant_get(params, "(u)", &id);
+    server->OnClose(id);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  } else if (m == "GetCapabilities") {
+    const gchar* caps[] = {"body", "icon-static", nullptr};
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
+  } else {
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "recorder", "test", "1", "1.2"));
+  }
+}
+}  // namespace
+
+RecordingNotificationServer::RecordingNotificationServer(const std::string& busAddress) {
+  std::promise<bool> started;
+  auto result = started.get_future();
+  thread_ = std::thread([this, busAddress, &started] {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    GMainLoop* loop = g_main_loop_new(context, FALSE);
+    GError* error = nullptr;
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        busAddress.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    bool ok = bus != nullptr;
+    if (ok) {
+      GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+      static const GDBusInterfaceVTable vtable = {OnMethod, nullptr, nullptr, {}};
+      ok = g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0], &vtable,
+                                             this, nullptr, nullptr) > 0;
+      g_dbus_node_info_unref(node);
+      GVariant* reply = g_dbus_connection_call_sync(
+          bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+          g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+          5000, nullptr, nullptr);
+      guint32 answer = 0;
+      if (reply) {
+        g_variant_get(reply, "(u)", &answer);
+        g_variant_unref(reply);
+      }
+      ok = ok && answer == 1;  // primary owner
+    }
+    if (error) g_error_free(error);
+    {
+      std::lock_guard lock(mu_);
+      loop_ = loop;
+    }
+    started.set_value(ok);
+    if (ok) g_main_loop_run(loop);
+    if (bus) {
+      g_dbus_connection_close_sync(bus, nullptr, nullptr);
+      g_object_unref(bus);
+    }
+    g_main_loop_unref(loop);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  });
+  ready_ = result.get();
+}
+
+RecordingNotificationServer::~RecordingNotificationServer() {
+  GMainLoop* loop;
+  {
+    std::lock_guard lock(mu_);
+    loop = static_cast<GMainLoop*>(loop_);
+  }
+  if (loop && ready_) {
+    // Quit from the loop's own context so it cannot be missed before the loop runs.
+    GMainContext* context = g_main_loop_get_context(loop);
+    g_main_context_invoke(context, [](gpointer l) -> gboolean {
+      g_main_loop_quit(static_cast<GMainLoop*>(l));
+      return G_SOURCE_REMOVE;
+    }, loop);
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+uint32_t RecordingNotificationServer::OnNotify(NotifyCall call) {
+  std::lock_guard lock(mu_);
+  call.id = nextId_++;
+  notified_.push_back(call);
+  changed_.notify_all();
+  return call.id;
+}
+
+void RecordingNotificationServer::OnClose(uint32_t id) {
+  std::lock_guard lock(mu_);
+  closed_.push_back(id);
+  changed_.notify_all();
+}
+
+std::vector<NotifyCall> RecordingNotificationServer::notified() {
+  std::lock_guard lock(mu_);
+  return notified_;
+}
+
+std::vector<uint32_t> RecordingNotificationServer::closed() {
+  std::lock_guard lock(mu_);
+  return closed_;
+}
+
+bool RecordingNotificationServer::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::unique_lock lock(mu_);
+  while (true) {
+    lock.unlock();
+    bool ok = done();
+    lock.lock();
+    if (ok) return true;
+    if (changed_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100))) ==
+            std::cv_status::timeout &&
+        std::chrono::steady_clock::now() >= deadline)
+      return false;
+  }
+}
+
+}  // namespace pelluvia::testing

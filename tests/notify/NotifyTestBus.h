@@ -1,0 +1,63 @@
+// A private D-Bus session bus (a dbus-daemon of our own) and a small freedesktop notification
+// server on it that records the Notify and CloseNotification calls it gets.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pelluvia::testing {
+
+class PrivateSessionBus {
+ public:
+  PrivateSessionBus();  // starts dbus-daemon; address() is empty when it could not
+  ~PrivateSessionBus();
+  const std::string& address() const { return address_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string config_;  // folder of its configuration
+  std::string address_;
+};
+
+struct NotifyCall {
+  std::string app, icon, summary, body, imagePath;
+  uint32_t id = 0;
+  std::chrono::steady_clock::time_point at;
+};
+
+class RecordingNotificationServer {
+ public:
+  explicit RecordingNotificationServer(const std::string& busAddress);
+  ~RecordingNotificationServer();
+  bool ready() const { return ready_; }
+
+  std::vector<NotifyCall> notified();
+  std::vector<uint32_t> closed();
+  // Waits until `done` holds (checked whenever a call arrives) or `limit` has passed.
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+  // Called on the server's thread.
+  uint32_t OnNotify(NotifyCall call);
+  void OnClose(uint32_t id);
+
+ private:
+  void Serve(const std::string& address);
+
+  std::thread thread_;
+  std::mutex mu_;
+  std::condition_variable changed_;
+  std::vector<NotifyCall> notified_;
+  std::vector<uint32_t> closed_;
+  uint32_t nextId_ = 1;
+  bool ready_ = false;
+  void* loop_ = nullptr;  // GMainLoop
+};
+
+}  // namespace pelluvia::testing
