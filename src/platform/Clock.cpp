@@ -1,26 +1,29 @@
 #include "platform/Clock.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <optional>
 
 namespace pelluvia {
 
 int64_t ZoneRules::OffsetAt(int64_t unixSeconds) const {
-  // localtime_r reads the zone from TZ; switch it only when a different zone is asked for.
+  // localtime_r reads the zone from TZ; switch it only when a different zone is asked for. The
+  // process's own TZ is read before the first switch, so the system zone can be put back.
   static std::mutex mu;
-  static std::string current = "\x01";
   std::lock_guard lock(mu);
+  static const std::optional<std::string> original = [] {
+    const char* tz = std::getenv("TZ");
+    return tz ? std::optional<std::string>(tz) : std::nullopt;
+  }();
+  static std::string current = "\x01";
   if (current != zone_) {
-    if (zone_.empty()) {
-      static const char* original = std::getenv("TZ");
-      static const std::string saved = original ? original : "";
-      if (original) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
-    } else {
-      setenv("TZ", zone_.c_str(), 1);
-    }
+    if (!zone_.empty()) setenv("TZ", zone_.c_str(), 1);
+    else if (original) setenv("TZ", original->c_str(), 1);
+    else unsetenv("TZ");
     tzset();
     current = zone_;
   }
@@ -47,31 +50,42 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 }  // namespace
 
 bool ParseIsoTime(const std::string& text, int64_t& unixMicros) {
-  int y, mo, d, h, mi, s, n = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &n) != 6 || n != 19)
+  size_t i = 0;
+  // Exactly `width` digits at the cursor, in [lo, hi].
+  auto number = [&](int width, int lo, int hi, int& out) {
+    if (i + width > text.size()) return false;
+    out = 0;
+    for (int k = 0; k < width; ++k, ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+      out = out * 10 + (text[i] - '0');
+    }
+    return out >= lo && out <= hi;
+  };
+  auto literal = [&](char c) { return i < text.size() && text[i] == c && ++i; };
+  int y, mo, d, h, mi, s;
+  if (!number(4, 0, 9999, y) || !literal('-') || !number(2, 1, 12, mo) || !literal('-') || !number(2, 1, 31, d) ||
+      !literal('T') || !number(2, 0, 23, h) || !literal(':') || !number(2, 0, 59, mi) || !literal(':') ||
+      !number(2, 0, 60, s))
     return false;
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return false;
-  size_t i = 19;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[mo - 1] + (mo == 2 && leap)) return false;
   int64_t micros = 0;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    int64_t scale = 100000;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+  if (literal('.')) {
+    size_t first = i;
+    for (int64_t scale = 100000; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
       micros += (text[i] - '0') * scale;
       scale /= 10;
-      ++i;
     }
+    if (i == first) return false;
   }
   int64_t offset = 0;
-  if (i < text.size() && (text[i] == 'Z' || text[i] == 'z')) {
-    ++i;
-  } else if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    int oh, om, m = 0;
-    if (std::sscanf(text.c_str() + i + 1, "%2d:%2d%n", &oh, &om, &m) != 2 || m != 5) return false;
-    offset = (oh * 3600 + om * 60) * (text[i] == '-' ? -1 : 1);
-    i += 6;
-  } else {
-    return false;
+  if (!literal('Z') && !literal('z')) {
+    if (i >= text.size() || (text[i] != '+' && text[i] != '-')) return false;
+    const int sign = text[i++] == '-' ? -1 : 1;
+    int oh, om;
+    if (!number(2, 0, 23, oh) || !literal(':') || !number(2, 0, 59, om)) return false;
+    offset = sign * (oh * 3600 + om * 60);
   }
   if (i != text.size()) return false;
   int64_t secs = DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s - offset;

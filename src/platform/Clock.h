@@ -1,5 +1,6 @@
 // The wall clock: UTC now, and the UTC offset in force at any UTC instant.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -40,11 +41,22 @@ class ManualClock : public IClock {
   ManualClock(int64_t startUnixMicros, std::string zone = "") : now_(startUnixMicros), rules_(std::move(zone)) {}
   int64_t NowUnixMicros() override { return now_; }
   int64_t UtcOffsetSecondsAt(int64_t unixSeconds) override { return rules_.OffsetAt(unixSeconds); }
-  void Set(int64_t unixMicros) { now_ = unixMicros; }
-  void Advance(double seconds) { now_ += static_cast<int64_t>(seconds * 1e6); }
+  void Set(int64_t unixMicros) {
+    now_ = unixMicros;
+    carry_ = 0;
+  }
+  // A frame of 1/60 s is no whole number of microseconds: the remainder is carried, so that
+  // 60 frames make exactly one second and an hour of frames does not fall behind.
+  void Advance(double seconds) {
+    double micros = seconds * 1e6 + carry_;
+    double whole = std::round(micros);
+    now_ += static_cast<int64_t>(whole);
+    carry_ = micros - whole;
+  }
 
  private:
   int64_t now_;
+  double carry_ = 0;
   ZoneRules rules_;
 };
 
