@@ -30,11 +30,14 @@ bool Exec(sqlite3* db, const char* sql) {
 }  // namespace
 
 SqlitePreferences::SqlitePreferences(const std::string& path) : path_(path) {
-  if (!Open() || !Load()) {
+  // The file is read before anything is written to it (the journal mode is part of the file), so a
+  // file that is not ours is moved aside exactly as it was.
+  if (!Open() || !Load() || !UseWriteAheadLog()) {
     Close();
     MoveAside();
     values_.clear();
-    if (!Open() || !Load()) spdlog::error("preference store: cannot create {}; changes will not be saved", path_);
+    if (!Open() || !Load() || !UseWriteAheadLog())
+      spdlog::error("preference store: cannot create {}; changes will not be saved", path_);
   }
 }
 
@@ -47,6 +50,10 @@ bool SqlitePreferences::Open() {
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
+  return true;
+}
+
+bool SqlitePreferences::UseWriteAheadLog() {
   return Exec(db_, "PRAGMA journal_mode=WAL") && Exec(db_, "PRAGMA synchronous=FULL");
 }
 
@@ -103,6 +110,9 @@ void SqlitePreferences::MoveAside() {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::gmtime(&now));
   std::string target = path_ + ".broken-" + stamp;
+  // Never over an earlier broken file moved aside in the same second.
+  for (int n = 2; fs::exists(target) || fs::exists(target + "-wal"); ++n)
+    target = path_ + ".broken-" + stamp + "-" + std::to_string(n);
   std::error_code ec;
   fs::rename(path_, target, ec);
   for (const char* suffix : {"-wal", "-shm"}) {

@@ -33,6 +33,7 @@ class SqlitePreferences : public IPreferences {
  private:
   bool Open();
   bool Load();
+  bool UseWriteAheadLog();
   void Close();
   void MoveAside();
 
