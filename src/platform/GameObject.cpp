@@ -92,6 +92,12 @@ void GameObject::SetActive(bool active) {
   }
 }
 
+bool GameObject::persistent() const {
+  for (const GameObject* o = this; o; o = o->transform.parent())
+    if (o->persistent_) return true;
+  return false;
+}
+
 void GameObject::StopAllRoutines() {
   for (auto& slot : routines_) slot->cancelled = true;
 }
@@ -106,6 +112,8 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 void GameObject::RemoveComponent(Component* c) {
   for (auto it = components_.begin(); it != components_.end(); ++it) {
     if (it->get() == c) {
+      for (auto& slot : routines_)
+        if (slot->starter == c) slot->cancelled = true;
       removed_.push_back(std::move(*it));
       components_.erase(it);
       return;
@@ -124,7 +132,7 @@ GameObject* GameObject::FindChild(const std::string& childName) const {
 Transform& Component::transform() const { return object_->transform; }
 World& Component::world() const { return object_->world(); }
 
-void Component::StartCoroutine(Routine routine) { object_->world().Schedule(*object_, std::move(routine)); }
+void Component::StartCoroutine(Routine routine) { object_->world().Schedule(*object_, std::move(routine), this); }
 void Component::StopAllCoroutines() { object_->StopAllRoutines(); }
 
 }  // namespace pelluvia

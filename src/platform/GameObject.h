@@ -53,7 +53,8 @@ class GameObject {
   bool activeInHierarchy() const;
   void SetActive(bool active);
   bool destroyed() const { return destroyed_; }
-  bool persistent() const { return persistent_; }
+  // Kept across scene loads: marked itself, or below a marked object.
+  bool persistent() const;
   long long serial() const { return serial_; }
 
   template <class T, class... Args>

@@ -22,6 +22,7 @@ struct RoutineSlot {
   double until = 0;             // Seconds: game time to resume at
   long long frame = 0;          // NextFrame: resume on a frame after this one
   std::function<bool()> ready;  // Until: resume once this answers true
+  const void* starter = nullptr;  // the component that started it: the routine ends with it
   bool cancelled = false;
   bool running = false;
 };

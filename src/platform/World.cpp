@@ -62,16 +62,19 @@ void World::RegisterScene(const std::string& name, SceneBuilder builder) { scene
 void World::LoadScene(const std::string& name) {
   assert(scenes_.count(name) && "LoadScene: register the scene with RegisterScene first");
   pendingScene_ = name;
-  if (!inFrame_) ApplySceneLoad();
+  // Inside a frame the load waits for its end. One asked for while a scene is being built (from an
+  // Awake) waits for the start of the next frame: the half-built scene must outlive its builder.
+  if (!inFrame_ && !building_) ApplySceneLoad();
 }
 
-RoutineSlot* World::Schedule(GameObject& owner, Routine routine) {
+RoutineSlot* World::Schedule(GameObject& owner, Routine routine, const Component* starter) {
   auto handle = routine.Release();
   if (!handle) return nullptr;
   auto slot = std::make_unique<RoutineSlot>();
   slot->world = this;
   slot->root = handle;
   slot->leaf = handle;
+  slot->starter = starter;
   handle.promise().slot = slot.get();
   RoutineSlot* raw = slot.get();
   owner.routines_.push_back(std::move(slot));
@@ -204,15 +207,18 @@ void World::ApplySceneLoad() {
   std::string name = std::move(pendingScene_);
   pendingScene_.clear();
   for (auto& o : objects_)
-    if (!o->persistent_) Destroy(o.get());
+    if (!o->persistent()) Destroy(o.get());
   FlushDestroyed();
   sceneName_ = name;
   Emit("scene", {{"name", name}});
   spdlog::info("scene loaded: {}", name);
+  building_ = true;
   scenes_[name](*this);
+  building_ = false;
 }
 
 void World::Step(double deltaTime) {
+  if (!pendingScene_.empty()) ApplySceneLoad();
   inFrame_ = true;
   time_.deltaTime = static_cast<float>(deltaTime);
   time_.time += deltaTime;

@@ -85,7 +85,7 @@ class World {
   std::vector<std::function<void()>> endOfFrameHooks;
 
   // Routine plumbing used by Component.
-  RoutineSlot* Schedule(GameObject& owner, Routine routine);
+  RoutineSlot* Schedule(GameObject& owner, Routine routine, const Component* starter = nullptr);
 
  private:
   friend class GameObject;
@@ -111,6 +111,7 @@ class World {
   long long nextSerial_ = 1;
   bool quitRequested_ = false;
   bool inFrame_ = false;
+  bool building_ = false;
 };
 
 // A reference to a component that may be gone by the time it is used (dialog and timer callbacks
