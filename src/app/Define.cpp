@@ -54,7 +54,7 @@ Define Define::Build(SystemLanguage language) {
   d.IMOBILE_PERTNER_ID = Setting("PELLUVIA_NETWORK_PARTNER_ID", "12345");
   d.IMOBILE_MEDIA_ID = Setting("PELLUVIA_NETWORK_MEDIA_ID", "123456");
   d.MEDIATION_SDK_KEY = Setting("PELLUVIA_MEDIATION_SDK_KEY",
-                                "PelluviaTestKey-0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123");
+                                "PelluviaTestKey-0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456");
   d.DEFAULA_PLAYE_NAME = ja ? "クラゲ" : "Jellyfish";
   d.APP_TITLE = ja ? "ペルビア" : "Pelluvia";
   d.SHARE_TEXT = ja ? "うちの[p1]がここまで大きくなりました。" : "See my [p1]";
