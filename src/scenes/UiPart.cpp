@@ -10,6 +10,7 @@
 #include "ui/ButtonManager.h"
 #include "ui/SafeAreaFitter.h"
 #include "ui/TextLocalizer.h"
+#include "ui/WorldFollower.h"
 
 namespace pelluvia {
 
@@ -183,6 +184,7 @@ void BuildUi(World& world, SceneRefs& refs) {
   refs.waterText = &StatusText(world, "water", &texts, {120, -400});
   refs.nameText = &UiObject(world, "name", &safe, {0, -300}, {400, 40});
   AddText(*refs.nameText, "", 28);
+  refs.nameText->AddComponent<WorldFollower>().targetName = "player";  // the creature
 
   auto& dispatcher = world.CreateObject("ButtonManager").AddComponent<ButtonManager>();
   dispatcher.adLoadCanvasPrefab = refs.adLoadCanvasPrefab;

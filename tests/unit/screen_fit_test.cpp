@@ -10,6 +10,7 @@
 #include "ui/SafeAreaFitter.h"
 #include "ui/ScreenFit.h"
 #include "ui/TextLocalizer.h"
+#include "ui/WorldFollower.h"
 
 namespace pelluvia {
 namespace {
@@ -168,6 +169,44 @@ TEST_F(FitWorld, TextLocalizerSwapsOnlyOffJapaneseSystems) {
     EXPECT_EQ(t.text, c.text);
     EXPECT_EQ(t.fontSize, c.fontSize);
   }
+}
+
+TEST_F(FitWorld, WorldPointsLandOnTheCanvasThroughTheMainCamera) {
+  Make(540, 960, {0, 0, 540, 960});
+  GameObject& eye = world->CreateObject("eye");
+  Camera& cam = eye.AddComponent<Camera>();
+  struct Case {
+    Rect viewport;
+    Vec2 world, canvas;
+  } cases[] = {
+      {{0, 0, 1, 1}, {0, 0}, {270, 480}},
+      {{0, 0, 1, 1}, {0, 5}, {270, 0}},
+      {{0, 0, 1, 1}, {2.8125f, -5}, {540, 960}},
+      {{0, 0.125f, 1, 0.75f}, {0, 5}, {270, 120}},  // bars above and below shrink the world
+  };
+  for (const Case& c : cases) {
+    cam.rect = c.viewport;
+    Vec2 got = WorldFollower::WorldToCanvas(cam, c.world);
+    EXPECT_NEAR(got.x, c.canvas.x, 1e-3);
+    EXPECT_NEAR(got.y, c.canvas.y, 1e-3);
+  }
+
+  // A label under the canvas keeps itself over its target, a margin above the target's top.
+  cam.rect = {0, 0, 1, 1};
+  GameObject& creature = world->CreateObject("creature");
+  creature.transform.localPosition = {1, -1, 0};
+  GameObject& canvas = world->CreateObject("Canvas");
+  canvas.transform.localPosition = {270, 480, 0};
+  canvas.AddComponent<UiRect>().size = {540, 960};
+  GameObject& label = world->CreateObject("label");
+  label.transform.SetParent(&canvas);
+  label.AddComponent<UiRect>();
+  auto& follow = label.AddComponent<WorldFollower>();
+  follow.targetName = "creature";
+  follow.margin = 0.5f;
+  Frame();
+  EXPECT_NEAR(label.transform.localPosition.x, 96, 1e-3);   // 1 unit right of the centre
+  EXPECT_NEAR(label.transform.localPosition.y, 0, 1e-3);    // -1 + 0.5 (half its height) + 0.5
 }
 
 }  // namespace
