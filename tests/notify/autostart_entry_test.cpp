@@ -26,6 +26,7 @@ TEST(AutostartEntry, ExecArgumentsAreQuotedThenEscapedAsStrings) {
 
 TEST(AutostartEntry, WrittenUnderTheConfigHomeWithTheHelperCommand) {
   testing::ScratchDir config;
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   ASSERT_TRUE(EnsureAutostartEntry("/opt/pel luvia/pelluvia", "/home/u/.local/share/pelluvia"));
   const std::string text = testing::ReadFile(config / "autostart/pelluvia-reminders.desktop");
@@ -37,6 +38,8 @@ TEST(AutostartEntry, WrittenUnderTheConfigHomeWithTheHelperCommand) {
   ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
   ::setenv("HOME", config.path().c_str(), 1);
   EXPECT_EQ(AutostartEntryPath(), config / ".config/autostart/pelluvia-reminders.desktop");
+  ::setenv("HOME", home.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

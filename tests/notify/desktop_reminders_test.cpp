@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -146,6 +147,27 @@ TEST_F(DesktopReminders, NothingArrivesAfterAResume) {
   // Past the first fire time, nothing has come.
   const auto untilDue = std::chrono::milliseconds(firstAt / 1000 - NowUnixMillis()) + 1500ms;
   EXPECT_FALSE(server->WaitUntil([&] { return !Notified().empty(); }, std::max(untilDue, 0ms)));
+}
+
+// Helpers of this data folder alive now, by their command line.
+int HelpersOf(const std::string& dataDir) {
+  int count = 0;
+  for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
+    std::string cmdline = testing::ReadFile(proc.path().string() + "/cmdline");
+    if (cmdline.find(std::string("--reminders\0--data\0", 19) + dataDir + '\0') != std::string::npos) ++count;
+  }
+  return count;
+}
+
+TEST_F(DesktopReminders, GoingToTheBackgroundAgainAndAgainLeavesOneHelperWithTheLastSchedule) {
+  std::string script = "frames 10\n";
+  for (int i = 0; i < 5; ++i) script += "pause\nresume\nframes 1\n";
+  auto run = Game(script + "pause\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(EventsOf(run, "notify").size(), 6u * 15u);
+  ASSERT_TRUE(Eventually([&] { return HelpersOf(data.path()) == 1 && HelperPid() != 0; }, 5s))
+      << HelpersOf(data.path()) << " helpers";
+  EXPECT_EQ(Book().pending.size(), 15u);
 }
 
 TEST_F(DesktopReminders, AfterTheMachineWasOffOnlyTheLatestOfEachKindThenTheRestOnTime) {

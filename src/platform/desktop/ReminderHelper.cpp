@@ -85,8 +85,10 @@ class Poster {
   std::string app_;
 };
 
-void WritePid(int fd) {
-  std::string text = std::to_string(::getpid()) + "\n";
+// "<pid>" while it runs; "done <pid>" once it has decided to end, so the game that started it
+// knows to start another rather than wake this one.
+void WritePid(int fd, bool done = false) {
+  std::string text = (done ? "done " : "") + std::to_string(::getpid()) + "\n";
   if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
     Log::Error("reminders: cannot write the helper's process id");
 }
@@ -127,6 +129,7 @@ int RunReminderHelper(const std::string& dataDirGiven, const std::string& assetD
       book = ReadReminderBook(bookPath);
       if (book.pending.empty()) {
         // Let go of the helper lock first: a game waiting for the edit lock then starts a new one.
+        WritePid(self->fd(), true);
         self->Release();
         Log::Info("reminders: nothing left; helper ends");
         return 0;
@@ -147,7 +150,7 @@ int RunReminderHelper(const std::string& dataDirGiven, const std::string& assetD
     std::optional<NotificationServer> server;
     for (size_t i : plan.now) {
       const StoredReminder& r = book.pending[i];
-      auto id = poster.Show(book.app, r);
+      auto id = poster.Show(book.app.empty() ? "Pelluvia" : book.app, r);
       if (!id) {
         failed = true;
         break;
@@ -185,6 +188,7 @@ int RunReminderHelper(const std::string& dataDirGiven, const std::string& assetD
     siginfo_t info;
     int sig = ::sigtimedwait(&wake, &info, &ts);
     if (sig == SIGTERM || sig == SIGINT) {
+      WritePid(self->fd(), true);
       Log::Info("reminders: stopped by signal {}", sig);
       return 0;
     }

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/Log.h"
@@ -33,45 +35,56 @@ void ReminderHelperControl::Reap() {
   if (child_ > 0 && ::waitpid(child_, nullptr, WNOHANG) == child_) child_ = 0;
 }
 
+namespace {
+// What the helper lock file says: "<pid>" while a helper runs, "done <pid>" once it ends.
+std::string ReadLockText(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buf[48] = {};
+  ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+  ::close(fd);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// A helper that was killed outright leaves its id behind, and a new one may not have written its
+// own yet: only a process that is a reminder helper is signalled.
+bool IsReminderHelper(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string cmdline{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return cmdline.find(std::string("--reminders\0", 12)) != std::string::npos;
+}
+}  // namespace
+
 pid_t ReminderHelperControl::RunningPid() const {
   FileLock probe(ReminderHelperLockPath(dataDir_), false);
   if (probe.held()) return 0;  // nobody holds it
-  int fd = ::open(ReminderHelperLockPath(dataDir_).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char buf[32] = {};
-  ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
-  ::close(fd);
-  if (n <= 0) return 0;
-  long pid = std::strtol(buf, nullptr, 10);
-  return pid > 1 ? static_cast<pid_t>(pid) : 0;
+  // Held, so the process that wrote this id is alive ("done ..." reads as 0).
+  long pid = std::strtol(ReadLockText(ReminderHelperLockPath(dataDir_)).c_str(), nullptr, 10);
+  return pid > 1 && IsReminderHelper(static_cast<pid_t>(pid)) ? static_cast<pid_t>(pid) : 0;
 }
 
-void ReminderHelperControl::Wake() {
+bool ReminderHelperControl::Signal() {
   Reap();
-  // Our own child starts with the wake signal blocked, so it is kept until the child reads it.
-  if (child_ > 0) {
-    ::kill(child_, SIGHUP);
-    return;
+  if (pid_t pid = RunningPid()) {
+    ::kill(pid, SIGHUP);
+    return true;
   }
-  // The lock is held, so the process that wrote this id is alive.
-  if (pid_t pid = RunningPid()) ::kill(pid, SIGHUP);
+  if (child_ <= 0) return false;
+  // Our child, and nobody holds the lock: either it has not taken it yet (it then reads the
+  // schedule after us, and keeps the signal: it starts with it blocked) or it has decided to end.
+  if (ReadLockText(ReminderHelperLockPath(dataDir_)) == "done " + std::to_string(child_) + "\n") {
+    ::waitpid(child_, nullptr, 0);  // it is on its way out
+    child_ = 0;
+    return false;
+  }
+  ::kill(child_, SIGHUP);
+  return true;
 }
+
+void ReminderHelperControl::Wake() { Signal(); }
 
 void ReminderHelperControl::WakeOrStart() {
-  Reap();
-  if (child_ > 0) {
-    ::kill(child_, SIGHUP);
-    return;
-  }
-  FileLock probe(ReminderHelperLockPath(dataDir_), false);
-  if (!probe.held()) {
-    // One runs; if it has not written its id yet it has not read the schedule yet either.
-    probe.Release();
-    if (pid_t pid = RunningPid()) ::kill(pid, SIGHUP);
-    return;
-  }
-  probe.Release();
-  Start();
+  if (!Signal()) Start();
 }
 
 bool ReminderHelperControl::Start() {

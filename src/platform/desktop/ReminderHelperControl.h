@@ -22,6 +22,8 @@ class ReminderHelperControl {
 
  private:
   void Reap();
+  // Wakes a helper that will read the schedule after now; false when there is none.
+  bool Signal();
   bool Start();
 
   std::string binary_, dataDir_;
