@@ -5,6 +5,7 @@
 #include "online/DataTransferManager.h"
 #include "scenes/CreatureTemplates.h"
 #include "scenes/SceneParts.h"
+#include "scenes/UiElement.h"
 #include "ui/AdLoadCanvas.h"
 #include "ui/AlphaTween.h"
 #include "ui/ButtonManager.h"
@@ -19,14 +20,6 @@ constexpr Color kInk{1, 1, 1, 1};
 constexpr Color kRow{1, 1, 1, 0.16f};
 constexpr Color kCard{0.05f, 0.13f, 0.2f, 0.9f};
 constexpr float kMenuFade = 0.25f;  // seconds; the panel hides this long after a close
-
-GameObject& UiObject(World& world, const char* name, GameObject* parent, Vec2 centre, Vec2 size) {
-  GameObject& o = world.CreateObject(name);
-  o.transform.SetParent(parent);
-  o.transform.localPosition = {centre.x, centre.y, 0};
-  o.AddComponent<UiRect>().size = size;
-  return o;
-}
 
 Text& AddText(GameObject& o, const std::string& japanese, int fontSize, TextAlign align = TextAlign::Center) {
   auto& t = o.AddComponent<Text>();
@@ -45,7 +38,7 @@ Text& AddLocalText(GameObject& o, const std::string& japanese, const std::string
 }
 
 GameObject& StatusText(World& world, const char* name, GameObject* parent, Vec2 centre) {
-  GameObject& o = UiObject(world, name, parent, centre, {250, 40});
+  GameObject& o = UiElement(world, name, parent, centre, {250, 40});
   AddText(o, "", 28, TextAlign::Left);
   return o;
 }
@@ -56,7 +49,7 @@ void BindTo(GameObject& button, ButtonManager& dispatcher, const std::string& na
 
 // A round glass button with a line icon.
 GameObject& IconButton(World& world, const char* name, GameObject* parent, Vec2 centre, ButtonManager& dispatcher) {
-  GameObject& b = UiObject(world, name, parent, centre, {96, 96});
+  GameObject& b = UiElement(world, name, parent, centre, {96, 96});
   b.AddComponent<Image>().picture = std::string("btn_") + name;
   BindTo(b, dispatcher, name);
   return b;
@@ -70,11 +63,11 @@ struct Labelled {
 };
 Labelled TextButton(World& world, const char* name, GameObject* parent, Vec2 centre, Vec2 size,
                     const std::string& japanese, const std::string& english, int fontSize = 24) {
-  GameObject& b = UiObject(world, name, parent, centre, size);
+  GameObject& b = UiElement(world, name, parent, centre, size);
   auto& face = b.AddComponent<Image>();
   face.color = kRow;
   face.cornerRadius = size.y / 2;
-  GameObject& l = UiObject(world, (std::string(name) + "_label").c_str(), &b, {0, 0}, size);
+  GameObject& l = UiElement(world, std::string(name) + "_label", &b, {0, 0}, size);
   Text& text = english.empty() ? AddText(l, japanese, fontSize) : AddLocalText(l, japanese, english, fontSize);
   text.shadow = false;
   return {&b, &text};
@@ -82,11 +75,11 @@ Labelled TextButton(World& world, const char* name, GameObject* parent, Vec2 cen
 
 // The overlay put up while an interstitial is asked for: the game dims and says it is loading.
 GameObject* MakeAdLoadCanvas(World& world) {
-  GameObject& o = UiObject(world, "AdLoadCanvas", world.Find("Canvas"), {0, 0}, {540, 960});
+  GameObject& o = UiElement(world, "AdLoadCanvas", world.Find("Canvas"), {0, 0}, {540, 960});
   o.GetComponent<UiRect>()->blocksPointer = true;
   o.AddComponent<Image>().color = {0, 0, 0, 0.45f};
   o.AddComponent<AdLoadCanvas>();
-  GameObject& l = UiObject(world, "ad_loading", &o, {0, 0}, {400, 60});
+  GameObject& l = UiElement(world, "ad_loading", &o, {0, 0}, {400, 60});
   AddLocalText(l, "読み込み中…", "Loading…", 30);
   return &o;
 }
@@ -101,23 +94,23 @@ struct MenuRow {
 
 // The menu: a dim layer over the tank and a card of rounded rows, each fading on its own tween.
 void BuildMenu(World& world, SceneRefs& refs, GameObject& parent, ButtonManager& dispatcher) {
-  GameObject& panel = UiObject(world, "menu_panel", &parent, {0, 0}, {540, 960});
+  GameObject& panel = UiElement(world, "menu_panel", &parent, {0, 0}, {540, 960});
   refs.menuPanel = &panel;
   dispatcher.menuPanel = &panel;
 
-  GameObject& dim = UiObject(world, "menu_dim", &panel, {0, 0}, {540, 960});
+  GameObject& dim = UiElement(world, "menu_dim", &panel, {0, 0}, {540, 960});
   dim.GetComponent<UiRect>()->blocksPointer = true;
   dim.AddComponent<Image>().color = {0, 0.02f, 0.05f, 0.55f};
   dispatcher.menuPanelUTList.push_back(&dim.AddComponent<AlphaTween>(0.0f, 1.0f, kMenuFade, Ease::OutQuad));
 
-  GameObject& card = UiObject(world, "menu_card", &panel, {0, -20}, {480, 760});
+  GameObject& card = UiElement(world, "menu_card", &panel, {0, -20}, {480, 760});
   card.GetComponent<UiRect>()->blocksPointer = true;
   auto& cardFace = card.AddComponent<Image>();
   cardFace.color = kCard;
   cardFace.cornerRadius = 28;
   dispatcher.menuPanelUTList.push_back(&card.AddComponent<AlphaTween>(0.0f, 1.0f, kMenuFade, Ease::OutCubic));
 
-  GameObject& title = UiObject(world, "menu_title", &card, {0, -330}, {400, 50});
+  GameObject& title = UiElement(world, "menu_title", &card, {0, -330}, {400, 50});
   AddLocalText(title, "メニュー", "Menu", 32).bold = true;
 
   // Labels of the music, sound and light rows are written by their owners.
@@ -170,19 +163,19 @@ void BuildUi(World& world, SceneRefs& refs) {
   world.CreateObject("DataTransferManager").AddComponent<DataTransferManager>().codeInputPanelPrefab =
       refs.codeInputPanelPrefab;
 
-  GameObject& canvas = UiObject(world, "Canvas", nullptr, {270, 480}, {540, 960});
+  GameObject& canvas = UiElement(world, "Canvas", nullptr, {270, 480}, {540, 960});
   refs.uiCanvas = &canvas;
   // Everything the player reads or presses stays clear of notches and rounded corners.
-  GameObject& safe = UiObject(world, "safe_area", &canvas, {0, 0}, {540, 960});
+  GameObject& safe = UiElement(world, "safe_area", &canvas, {0, 0}, {540, 960});
   safe.AddComponent<SafeAreaFitter>();
 
-  GameObject& texts = UiObject(world, "texts", &safe, {0, 0}, {540, 960});
+  GameObject& texts = UiElement(world, "texts", &safe, {0, 0}, {540, 960});
   refs.texts = &texts;
   refs.dayText = &StatusText(world, "day", &texts, {-118, -440});
   refs.sizeText = &StatusText(world, "size", &texts, {120, -440});
   refs.foodText = &StatusText(world, "food", &texts, {-118, -400});
   refs.waterText = &StatusText(world, "water", &texts, {120, -400});
-  refs.nameText = &UiObject(world, "name", &safe, {0, -300}, {400, 40});
+  refs.nameText = &UiElement(world, "name", &safe, {0, -300}, {400, 40});
   AddText(*refs.nameText, "", 28);
   refs.nameText->AddComponent<WorldFollower>().targetName = "player";  // the creature
 
@@ -190,7 +183,7 @@ void BuildUi(World& world, SceneRefs& refs) {
   dispatcher.adLoadCanvasPrefab = refs.adLoadCanvasPrefab;
   dispatcher.nameInputPanelPrefab = MakeNamePanel;
 
-  GameObject& buttons = UiObject(world, "buttons", &safe, {0, 0}, {540, 960});
+  GameObject& buttons = UiElement(world, "buttons", &safe, {0, 0}, {540, 960});
   refs.buttons = &buttons;
   const char* row[] = {"food", "water", "picture", "watch", "menu"};
   for (int i = 0; i < 5; ++i) IconButton(world, row[i], &buttons, {-216.0f + 108.0f * i, 350}, dispatcher);
