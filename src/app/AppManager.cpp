@@ -8,6 +8,7 @@
 #include "care/GrowManager.h"
 #include "care/WaterManager.h"
 #include "creature/Player.h"
+#include "online/ServerNotice.h"
 #include "services/GoogleAnalytics.h"
 
 namespace pelluvia {
@@ -111,8 +112,9 @@ void AppManager::_startOrResume() {
   }
   if (state_ == STATE::START) {
     growManager->updatePlayerSizeAndDispDialog();
-    // The server notice check answers "nothing shown" until the notice service is in place.
-    adManager->ShowDilaogAd(100);
+    ServerNotice::Instance(world()).CheckServerNotice([ads = ComponentRef<AdManager>(adManager)](bool shown) {
+      if (AdManager* a = ads.Get(); a && !shown) a->ShowDilaogAd(100);
+    });
   } else {
     growManager->updatePlayerSizeOnly();
   }

@@ -1,5 +1,7 @@
 #include "platform/World.h"
 
+#include "platform/http/CurlClient.h"
+
 #include <spdlog/spdlog.h>
 
 #include <cassert>
@@ -223,6 +225,8 @@ void World::Step(double deltaTime) {
   time_.deltaTime = static_cast<float>(deltaTime);
   time_.time += deltaTime;
   time_.frameCount++;
+  // Web replies reach their routines at a frame boundary, on this thread.
+  if (services_.http) services_.http->Poll();
 
   RunStarts();
   RunUpdates();

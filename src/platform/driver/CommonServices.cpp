@@ -23,6 +23,8 @@ Services CommonServices::Make(IClock* clock, IDialogService* dialogs) {
   s.analytics = &analytics;
   s.ads = &ads;
   s.events = &events;
+  s.http = &http;
+  s.audio = audio.get();
   for (auto& hook : hooks) hook(s);
   return s;
 }

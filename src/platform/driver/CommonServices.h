@@ -13,6 +13,8 @@
 #include "platform/World.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/headless/JsonEventSink.h"
+#include "platform/http/CurlClient.h"
+#include "platform/Audio.h"
 
 namespace pelluvia {
 
@@ -33,6 +35,9 @@ class CommonServices {
   HeadlessAnalytics analytics;
   HeadlessAds ads;
   HeadlessSystem system;
+  http::CurlClient http;
+  // The back end's sound: the recorder headless, the mixer on the desktop.
+  std::unique_ptr<IAudioService> audio;
   std::vector<std::function<void(Services&)>> hooks;
 
  private:

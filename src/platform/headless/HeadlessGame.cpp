@@ -1,5 +1,8 @@
 #include "platform/headless/HeadlessGame.h"
 
+#include "platform/Assets.h"
+#include "platform/headless/RecordingAudio.h"
+
 #include <spdlog/spdlog.h>
 
 #include <chrono>
@@ -27,6 +30,9 @@ HeadlessGame::HeadlessGame(HeadlessOptions options)
       common_(options_.dataDir, options_.language, options_.dev, options_.out),
       dialogs_(&common_.events) {
   if (options_.makeNotifications) notifications_ = options_.makeNotifications(&common_.events);
+  auto audio = std::make_unique<RecordingAudio>(&common_.events, FindAssetRoot());
+  audio_ = audio.get();
+  common_.audio = std::move(audio);
 }
 
 HeadlessGame::~HeadlessGame() {
@@ -45,6 +51,7 @@ void HeadlessGame::EndLaunch() {
   if (!world_) return;
   common_.prefs->Save();  // the engine saves when the app quits
   common_.UseTime(nullptr);
+  audio_->SetTime(nullptr);
   world_.reset();
   dialogs_.DiscardAll();
 }
@@ -54,6 +61,7 @@ void HeadlessGame::Launch() {
   world_ = common_.MakeWorld(MakeServices(), options_.seed, static_cast<int>(kCanvasWidth),
                              static_cast<int>(kCanvasHeight));
   common_.UseTime(&world_->time());
+  audio_->SetTime(&world_->time());
   if (options_.registerScenes) options_.registerScenes(*world_);
   world_->LoadScene(options_.bootScene);
 }

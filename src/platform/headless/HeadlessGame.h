@@ -41,6 +41,8 @@ struct HeadlessOptions {
 
 class OffscreenCanvas;
 
+class RecordingAudio;
+
 class HeadlessGame : public ScriptHost {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -89,6 +91,7 @@ class HeadlessGame : public ScriptHost {
   std::unique_ptr<World> world_;
   std::unique_ptr<OffscreenCanvas> canvas_;
   std::unique_ptr<INotificationService> notifications_;  // from options_.makeNotifications
+  RecordingAudio* audio_ = nullptr;
 };
 
 // Runs a script (a file, or standard input for "" or "-") against a headless game: one JSON
