@@ -35,17 +35,36 @@ void FrameRenderer::Draw(const World& world) {
   const ScreenLayout layout = Layout(world);
   canvasScale_ = layout.canvasScale();
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-
-  // Cameras clear their viewports in depth order; one that draws no objects only clears.
+  // The bars are black; cameras clear their viewports over them in depth order. A clear hidden
+  // by a later one is skipped: on the software renderer each full-screen fill costs.
+  struct Clear {
+    PixelRect rect;
+    Color colour;
+  };
+  std::vector<Clear> clears{{{0, 0, static_cast<float>(layout.outputWidth), static_cast<float>(layout.outputHeight)},
+                             {0, 0, 0, 1}}};
   auto cameras = world.FindObjectsOfType<Camera>();
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-  for (Camera* c : cameras) {
-    if (!c->enabled || !c->clearSolidColor) continue;
-    Color bg = c->backgroundColor;
+  for (Camera* cam : cameras)
+    if (cam->enabled && cam->clearSolidColor) clears.push_back({layout.ToPixels(cam->rect), cam->backgroundColor});
+  auto covers = [](const PixelRect& a, const PixelRect& b) {
+    return a.x <= b.x && a.y <= b.y && a.x + a.w >= b.x + b.w && a.y + a.h >= b.y + b.h;
+  };
+  bool first = true;
+  for (size_t i = 0; i < clears.size(); ++i) {
+    bool hidden = false;
+    for (size_t j = i + 1; j < clears.size() && !hidden; ++j) hidden = covers(clears[j].rect, clears[i].rect);
+    if (hidden) continue;
+    Color bg = clears[i].colour;
     bg.a = 1;
-    FillRect(renderer_, layout.ToPixels(c->rect), ToSdl(bg));
+    if (first && covers(clears[i].rect, clears[0].rect)) {
+      SDL_Color s = ToSdl(bg);
+      SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, 255);
+      SDL_RenderClear(renderer_);
+    } else {
+      FillRect(renderer_, clears[i].rect, ToSdl(bg));
+    }
+    first = false;
   }
 
   SDL_Rect clip{static_cast<int>(layout.viewport.x), static_cast<int>(layout.viewport.y),
@@ -90,8 +109,13 @@ void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) 
     Tint(tex, s->color, 1);
     SDL_SetTextureBlendMode(tex, s->additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
-    // The world turns counter-clockwise with y up; SDL turns clockwise with y down.
-    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -t.rotation(), nullptr, static_cast<SDL_RendererFlip>(flip));
+    const float angle = -t.rotation();
+    // The plain copy where it will do: the software renderer's turning copy goes through a
+    // temporary surface, far too slow for the full-screen background.
+    if (flip == 0 && std::fabs(std::remainder(angle, 360.0f)) < 0.01f)
+      SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+    else  // the world turns counter-clockwise with y up; SDL turns clockwise with y down
+      SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
 }
 

@@ -36,7 +36,8 @@ SDL_Vertex Vertex(SDL_FPoint p, SDL_Color c) { return SDL_Vertex{p, c, {0, 0}}; 
 SDL_Color ToSdl(Color c, float alphaScale) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alphaScale)}; }
 
 void FillRect(SDL_Renderer* r, const PixelRect& rect, SDL_Color color) {
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  // Opaque fills skip blending: the software renderer blends every pixel otherwise.
+  SDL_SetRenderDrawBlendMode(r, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(r, color.r, color.g, color.b, color.a);
   SDL_FRect f{rect.x, rect.y, rect.w, rect.h};
   SDL_RenderFillRectF(r, &f);

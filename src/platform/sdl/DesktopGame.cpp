@@ -165,11 +165,20 @@ int DesktopGame::RunScript(const std::string& path) {
 
 void DesktopGame::Frames(long long n) {
   for (long long i = 0; i < n && !quitting(); ++i) {
-    while (minimised_ && !quitting()) {
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 1000)) OnEvent(e);
+    if (!minimised_) {
+      Frame(kFrameSeconds);
+      continue;
     }
-    Frame(kFrameSeconds);
+    // In the background the rest of the run's time passes without frames: nothing steps or
+    // draws, and the loop sleeps until an event or the end of that time.
+    const auto until = Clock::now() + (n - i) * kFrame;
+    while (minimised_ && !quitting()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return;
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(left, 1000)))) OnEvent(e);
+    }
+    i += static_cast<long long>((Clock::now() - (until - (n - i) * kFrame)) / kFrame);
   }
 }
 
@@ -180,6 +189,15 @@ void DesktopGame::Frame(double dt) {
   KeepFieldFocus();
   Draw();
   SDL_RenderPresent(sdl_);
+  if (!firstFrameShown_) {
+    firstFrameShown_ = true;
+    // For the start-up benchmark: when the first frame reached the screen, in wall-clock time.
+    if (std::getenv("PELLUVIA_FIRST_FRAME_REPORT"))
+      std::fprintf(stderr, "first-frame %lld\n",
+                   static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch())
+                                              .count()));
+  }
   SleepUntilNextFrame();
 }
 
