@@ -6,10 +6,20 @@
 namespace pelluvia::server::sqlite {
 namespace {
 constexpr size_t kMaxGroup = 1024;
+constexpr int kRestartLogAboveFrames = 4096;  // 16 MiB of 4 KiB pages
 }
 
 GroupWriter::GroupWriter(std::unique_ptr<Connection> connection)
-    : connection_(std::move(connection)), thread_([this] { Loop(); }) {}
+    : connection_(std::move(connection)) {
+  sqlite3_wal_hook(
+      connection_->raw(),
+      [](void* self, sqlite3*, const char*, int frames) {
+        static_cast<GroupWriter*>(self)->walFrames_ = frames;
+        return SQLITE_OK;
+      },
+      this);
+  thread_ = std::thread([this] { Loop(); });
+}
 
 GroupWriter::~GroupWriter() {
   {
@@ -68,6 +78,11 @@ void GroupWriter::Loop() {
       }
     }
     for (size_t i = 0; i < group.size(); ++i) group[i].done(groupError ? groupError : errors[i]);
+    if (walFrames_ > kRestartLogAboveFrames) {
+      // Most frames were copied already by the store's background checkpoints.
+      sqlite3_wal_checkpoint_v2(db.raw(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+      walFrames_ = 0;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The one writer of a SQLite database. Callers hand it jobs; it runs every job waiting at that
 // moment in one transaction (each inside its own savepoint) and answers them only after the commit,
-// so each acknowledged write is durable and many writes share one sync.
+// so each acknowledged write is durable and many writes share one sync. When the log has grown
+// past a bound, the writer waits for a checkpoint between two groups, so the log starts over.
 #pragma once
 #include <condition_variable>
 #include <deque>
@@ -45,6 +46,7 @@ class GroupWriter {
   void Loop();
 
   std::unique_ptr<Connection> connection_;
+  int walFrames_ = 0;  // frames in the log after the last commit
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;

@@ -18,7 +18,7 @@ Connection::Connection(const std::string& path) {
   Exec("PRAGMA synchronous=FULL");
   Exec("PRAGMA foreign_keys=ON");
   // After a checkpoint the log is cut back to this size, so it never stays large.
-  Exec("PRAGMA journal_size_limit=67108864");
+  Exec("PRAGMA journal_size_limit=16777216");
   Exec("PRAGMA wal_autocheckpoint=1000");
 }
 

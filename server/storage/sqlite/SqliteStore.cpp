@@ -46,7 +46,6 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::Checkpoints() {
-  constexpr int kRestartAboveFrames = 16'384;  // 64 MiB of 4 KiB pages: then wait for readers
   Connection db(path_);
   std::unique_lock lock(stopMutex_);
   while (!stopWake_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return stopping_; })) {
@@ -54,9 +53,6 @@ void SqliteStore::Checkpoints() {
     int logFrames = 0;
     int done = 0;
     sqlite3_wal_checkpoint_v2(db.raw(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
-    if (logFrames > kRestartAboveFrames) {
-      sqlite3_wal_checkpoint_v2(db.raw(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &done);
-    }
     lock.lock();
   }
 }

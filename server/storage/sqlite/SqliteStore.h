@@ -38,8 +38,8 @@ class SqliteStore : public Store {
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
   std::unique_ptr<GroupWriter> writer_;
-  // Checkpoints run here, not inside a commit, so writers never wait for them; they keep the
-  // log short (with the size limit the file is cut back after each full pass).
+  // Checkpoints run here, not inside a commit, so writers rarely wait for them; the writer's own
+  // restart then has little left to copy.
   void Checkpoints();
   std::mutex stopMutex_;
   std::condition_variable stopWake_;
