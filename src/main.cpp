@@ -39,13 +39,14 @@ int main(int argc, char** argv) {
   using namespace pelluvia;
   CLI::App cli{"Pelluvia: a jellyfish that lives in real time"};
   bool headless = false, dev = false, verbose = false, reminders = false;
-  std::string notifications = "recorder";
+  std::string notifications;
   std::string dataDir, clockText, zone, lang, server, script, logLevel = "info", logFile, assets, windowScript,
       renderer;
   uint64_t seed = 1;
   cli.add_flag("--headless", headless, "run without a window, driven by a script");
   cli.add_flag("--reminders", reminders, "run the reminder helper: show the scheduled reminders, then end");
-  cli.add_option("--notifications", notifications, "headless: recorder (events only) or desktop (real reminders)")
+  cli.add_option("--notifications", notifications,
+                 "recorder (events only; headless default) or desktop (real reminders; window default)")
       ->check(CLI::IsMember({"recorder", "desktop"}));
   cli.add_option("--data", dataDir, "data folder (default: the user's data folder)");
   cli.add_option("--clock", clockText, "headless: wall clock start, ISO 8601 with Z or an offset");
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
     try {
       DesktopNotifications desktopNotifications(dataDir, Define::Instance().APP_TITLE);
       DesktopGame game(std::move(window));
-      game.serviceHooks().push_back([&](Services& s) { s.notifications = &desktopNotifications; });
+      if (notifications != "recorder")
+        game.serviceHooks().push_back([&](Services& s) { s.notifications = &desktopNotifications; });
       return windowScript.empty() ? game.Run() : game.RunScript(windowScript);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "pelluvia: %s\n", e.what());
