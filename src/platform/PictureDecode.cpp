@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace pelluvia {
@@ -19,6 +21,35 @@ bool PngSize(const unsigned char* p, size_t n, int& w, int& h) {
   w = static_cast<int>(width);
   h = static_cast<int>(height);
   return true;
+}
+
+uint32_t Crc32(const unsigned char* p, size_t n) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+// Every chunk lies inside the file with a matching checksum, up to IEND. The image library reads
+// past the end of a cut-off file without noticing and can then spin for seconds on a tiny input.
+bool PngChunksWhole(const unsigned char* p, size_t n) {
+  size_t i = 8;
+  while (i + 12 <= n) {
+    uint32_t length = Be32(p + i);
+    if (length > n - i - 12) return false;
+    if (Crc32(p + i + 4, length + 4) != Be32(p + i + 8 + length)) return false;
+    if (std::memcmp(p + i + 4, "IEND", 4) == 0) return true;
+    i += 12 + length;
+  }
+  return false;
 }
 
 // Walks the JPEG segments up to the first start-of-frame, which holds the size.
@@ -51,21 +82,38 @@ bool JpegSize(const unsigned char* p, size_t n, int& w, int& h) {
   return false;
 }
 
+enum class Format { None, Png, Jpeg };
+
+Format Sniff(std::string_view bytes, int& w, int& h) {
+  auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (PngSize(p, bytes.size(), w, h)) return PngChunksWhole(p, bytes.size()) ? Format::Png : Format::None;
+  if (JpegSize(p, bytes.size(), w, h)) return Format::Jpeg;
+  return Format::None;
+}
+
 }  // namespace
 
 bool ReadPictureSize(std::string_view bytes, int& width, int& height) {
-  auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  return PngSize(p, bytes.size(), width, height) || JpegSize(p, bytes.size(), width, height);
+  return Sniff(bytes, width, height) != Format::None;
 }
 
 std::shared_ptr<const Picture> DecodePicture(std::string_view bytes) {
   int w = 0, h = 0;
-  if (!ReadPictureSize(bytes, w, h) || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide)
-    return nullptr;
+  Format format = Sniff(bytes, w, h);
+  if (format == Format::None || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return nullptr;
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
-  SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+  // The loader of the format the header named, never the library's guess: a guess could hand a
+  // download to a decoder of some other format, whose size was never checked.
+  SDL_Surface* decoded = format == Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+  SDL_RWclose(rw);
   if (!decoded) return nullptr;
+  // A decoder that disagrees with the header about the size is not trusted either.
+  if (decoded->w != w || decoded->h != h) {
+    SDL_FreeSurface(decoded);
+    return nullptr;
+  }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(decoded);
   if (!rgba) return nullptr;

@@ -35,6 +35,17 @@ TEST(PictureDecode, RealPngDecodesToRgba) {
   EXPECT_EQ(picture->rgba.size(), static_cast<size_t>(w) * h * 4);
 }
 
+TEST(PictureDecode, RealJpegDecodesToRgba) {
+  std::ifstream in(std::string(PELLUVIA_TEST_DIR) + "/../fuzz/corpus/picture/small.jpg", std::ios::binary);
+  std::string jpeg(std::istreambuf_iterator<char>(in), {});
+  ASSERT_FALSE(jpeg.empty());
+  auto picture = DecodePicture(jpeg);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width, 24);
+  EXPECT_EQ(picture->height, 16);
+  EXPECT_EQ(picture->rgba.size(), 24u * 16u * 4u);
+}
+
 TEST(PictureDecode, JpegHeaderSizeIsFoundPastOtherSegments) {
   // SOI, an APP0 segment, then a baseline frame header of 640 x 480.
   std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
@@ -53,7 +64,15 @@ struct Refused {
 
 TEST(PictureDecode, RefusesWhatItShouldNotDecode) {
   std::string png = Asset("Sprites/food.png");
+  std::string longIdat = png;  // an image chunk that claims to run far past the end of the file
+  size_t idat = longIdat.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  longIdat.replace(idat - 4, 4, std::string("\x00\x03\x62\x49", 4));
+  std::string badCrc = png;  // one flipped byte inside the image data
+  badCrc[idat + 6] = static_cast<char>(badCrc[idat + 6] ^ 0x5A);
   const Refused cases[] = {
+      {"chunk past the end", longIdat},
+      {"checksum mismatch", badCrc},
       {"empty", ""},
       {"html", "<html>not a picture</html>"},
       {"gif", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"},
@@ -64,6 +83,9 @@ TEST(PictureDecode, RefusesWhatItShouldNotDecode) {
       {"truncated png", png.substr(0, png.size() / 2)},
       {"jpeg without frame", std::string("\xFF\xD8\xFF\xD9", 4)},
       {"jpeg bad segment length", std::string("\xFF\xD8\xFF\xE0\x00\x01", 6)},
+      // Passes as a JPEG header but is not one; the library alone would take it for an SVG.
+      {"jpeg header over svg", std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03", 12) +
+                                   "<svg xmlns='http://www.w3.org/2000/svg' width='9000' height='9000'/>"},
   };
   for (const Refused& c : cases) EXPECT_EQ(DecodePicture(c.bytes), nullptr) << c.what;
 }
