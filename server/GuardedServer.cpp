@@ -59,12 +59,13 @@ class ConnectionStream : public httplib::Stream {
   // Waits for the first bytes of a next request, for at most the keep-alive time.
   bool AwaitRequest() {
     if (begin_ < end_) return true;
+    // After an answer the client's next request is rarely there yet: wait first, then read.
     const auto until = SteadyClock::now() + limits_.keepAliveTimeout;
     for (;;) {
+      if (!WaitUntil(sock_, POLLIN, until, [this] { return listener_ != INVALID_SOCKET; })) return false;
       const ssize_t n = Receive(limits_.maxRequestBytes);
       if (n > 0) return true;
       if (n == 0 || errno != EAGAIN) return false;
-      if (!WaitUntil(sock_, POLLIN, until, [this] { return listener_ != INVALID_SOCKET; })) return false;
     }
   }
   void StartRequest() {
@@ -122,9 +123,13 @@ class ConnectionStream : public httplib::Stream {
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (getpeername(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) AddressOf(addr, ip, port);
+    if (peerIp_.empty()) {  // asked once per request; the peer does not change
+      sockaddr_storage addr{};
+      socklen_t len = sizeof addr;
+      if (getpeername(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) AddressOf(addr, peerIp_, peerPort_);
+    }
+    ip = peerIp_;
+    port = peerPort_;
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
     sockaddr_storage addr{};
@@ -162,6 +167,8 @@ class ConnectionStream : public httplib::Stream {
   size_t begin_ = 0;
   size_t end_ = 0;
   std::string out_;
+  mutable std::string peerIp_;
+  mutable int peerPort_ = 0;
 };
 
 }  // namespace
