@@ -7,6 +7,9 @@
 namespace pelluvia {
 
 namespace {
+// World units of the picture at scale 1: at the growth rules' bigger-tank scale of 5.3 the bell
+// spans the tank, at birth (0.2) it is a small but readable jellyfish.
+constexpr float kPictureSize = 2.0f;
 // The swimming area's inner faces; the goal box and the pellets' fall lie inside them.
 constexpr float kTankLeft = -2.8f, kTankRight = 2.8f, kTankBottom = -4.5f, kTankTop = 5.0f;
 constexpr float kWallThickness = 1.0f;
@@ -36,7 +39,7 @@ BodySettings JellyfishBody() {
   BodySettings s;
   s.type = BodyType::Dynamic;
   s.shape = ColliderShape::Circle;
-  s.radius = 0.24f;  // the bell; the tentacles trail outside it
+  s.radius = 0.24f * kPictureSize;  // the bell; the tentacles trail outside it
   s.mass = 0.2f;
   s.linearDamping = 0.6f;
   s.gravityScale = 0;
@@ -64,8 +67,9 @@ void BuildCreature(World& world, SceneRefs& refs) {
   // tentacles swing behind; the bell sits in the upper part of the picture.
   GameObject& picture = world.CreateObject("sprite");
   picture.transform.SetParent(&player);
-  picture.transform.localPosition = {0, -0.25f, 0};
+  picture.transform.localPosition = {0, -0.25f * kPictureSize, 0};
   auto& sprite = picture.AddComponent<Sprite>();
+  sprite.size = {kPictureSize, kPictureSize};
   sprite.layer = SortingLayer::Creature;
   sprite.picture = "kumanomi_0";
   picture.AddComponent<SpriteAnimator>().pictures = CreaturePictures();
@@ -73,7 +77,7 @@ void BuildCreature(World& world, SceneRefs& refs) {
   // The feeding point: the mouth drawn on the bell, just below its centre.
   GameObject& mouth = world.CreateObject("mouse_pos");
   mouth.transform.SetParent(&player);
-  mouth.transform.localPosition = {0, -0.05f, 0};
+  mouth.transform.localPosition = {0, -0.05f * kPictureSize, 0};
 
   logic.spriteObj = &picture;
   logic.nameText = refs.nameText ? refs.nameText->GetComponent<Text>() : nullptr;
