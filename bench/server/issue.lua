@@ -19,7 +19,7 @@ end
 
 function request()
   count = count + 1
-  local user = string.format("%05x", (offset * 0x80000 + id * 0x8000 + count) % 0x100000)
+  local user = string.format("%05x", (offset * 0x80000 + id * 0x20000 + count) % 0x100000)
   return wrk.format("GET", "/dataTransfer_add?appid=pelluvia&osname=android&version=5.0&name=bench" ..
     "&date_text=-8584975396854775808&user_id=" .. user)
 end
