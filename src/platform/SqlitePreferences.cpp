@@ -6,7 +6,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -198,8 +200,13 @@ bool SqlitePreferences::Save() {
 DataFolderLock::DataFolderLock(const std::string& dir) {
   std::string path = dir + "/pelluvia.lock";
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    error_ = "cannot open " + path + ": " + std::strerror(errno);
+    return;
+  }
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    busy_ = errno == EWOULDBLOCK;
+    error_ = busy_ ? "another Pelluvia is already running on " + dir : "cannot lock " + path + ": " + std::strerror(errno);
     ::close(fd_);
     fd_ = -1;
   }

@@ -50,9 +50,15 @@ class DataFolderLock {
   explicit DataFolderLock(const std::string& dir);
   ~DataFolderLock();
   bool held() const { return fd_ >= 0; }
+  // Not held because another process holds it (rather than because the folder is unusable).
+  bool busy() const { return busy_; }
+  // Why it is not held: empty when held.
+  const std::string& error() const { return error_; }
 
  private:
   int fd_ = -1;
+  bool busy_ = false;
+  std::string error_;
 };
 
 // The user's data folder for the game: $XDG_DATA_HOME/pelluvia or ~/.local/share/pelluvia.

@@ -44,5 +44,21 @@ TEST(DataFolderLock, AKilledHolderReleasesIt) {
   EXPECT_TRUE(DataFolderLock(dir.path()).held());
 }
 
+TEST(DataFolderLock, SaysWhetherTheFolderIsBusyOrUnusable) {
+  testing::ScratchDir dir;
+  DataFolderLock first(dir.path());
+  EXPECT_TRUE(first.error().empty());
+  DataFolderLock second(dir.path());
+  EXPECT_TRUE(second.busy());
+  EXPECT_NE(second.error().find("already running"), std::string::npos) << second.error();
+  testing::WriteFile(dir / "a file", "");
+  for (std::string unusable : {dir / "missing/folder", dir / "a file"}) {
+    DataFolderLock lock(unusable);
+    EXPECT_FALSE(lock.held()) << unusable;
+    EXPECT_FALSE(lock.busy()) << "nobody else holds " << unusable;
+    EXPECT_NE(lock.error().find(unusable), std::string::npos) << lock.error();
+  }
+}
+
 }  // namespace
 }  // namespace pelluvia
