@@ -1,5 +1,8 @@
 #include "platform/sdl/DesktopGame.h"
 
+#include "platform/Assets.h"
+#include "platform/sdl/SdlAudio.h"
+
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
@@ -58,6 +61,8 @@ DesktopGame::DesktopGame(DesktopOptions options)
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
   SDL_EnableScreenSaver();
+  // No audio device is not an error: the service logs once and the game runs silent.
+  common_.audio = std::make_unique<SdlAudio>(FindAssetRoot());
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                              options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
