@@ -220,6 +220,25 @@ TEST(CurlClient, ManyParallelRequestsEachAnswerOnce) {
   for (int c : calls) EXPECT_EQ(c, 1);
 }
 
+TEST(CurlClient, WaitIdleThenPollDeliversEveryReply) {
+  LoopbackServer server;
+  CurlClient client;
+  EXPECT_TRUE(client.WaitIdle(0));  // nothing submitted
+  int calls = 0;
+  for (int i = 0; i < 5; ++i) client.Submit({server.Url("/hello")}, [&](Response r) { calls += r.ok(); });
+  ASSERT_TRUE(client.WaitIdle(30));
+  EXPECT_EQ(calls, 0);
+  client.Poll();
+  EXPECT_EQ(calls, 5);
+}
+
+TEST(CurlClient, WaitIdleGivesUpOnATransferStillRunning) {
+  SilentServer silent;
+  CurlClient client;
+  client.Submit({silent.Url(), 1 << 20, 60, 60}, [](Response) {});
+  EXPECT_FALSE(client.WaitIdle(0.2));
+}
+
 TEST(CurlClient, DestroyingWithTransfersInFlightDropsThem) {
   SilentServer silent;
   bool called = false;

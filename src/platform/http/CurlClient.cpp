@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string_view>
@@ -140,6 +142,8 @@ struct CurlClient::Impl {
   std::mutex mutex;
   std::vector<std::unique_ptr<Transfer>> submitted;  // waiting for the worker
   std::deque<std::pair<std::function<void(Response)>, Response>> finished;  // waiting for Poll
+  size_t inFlight = 0;  // submitted and not yet finished
+  std::condition_variable idle;
   bool stopping = false;
   CURLM* multi = nullptr;
   std::thread worker;
@@ -180,6 +184,7 @@ struct CurlClient::Impl {
   void Deliver(Transfer& t, Response r) {
     std::lock_guard lock(mutex);
     finished.emplace_back(std::move(t.onDone), std::move(r));
+    if (--inFlight == 0) idle.notify_all();
   }
 };
 
@@ -203,6 +208,7 @@ void CurlClient::Submit(Request request, std::function<void(Response)> onDone) {
   {
     std::lock_guard lock(impl_->mutex);
     impl_->submitted.push_back(std::make_unique<Transfer>(std::move(request), std::move(onDone)));
+    ++impl_->inFlight;
   }
   curl_multi_wakeup(impl_->multi);
 }
@@ -215,6 +221,11 @@ void CurlClient::Poll() {
   }
   for (auto& [onDone, response] : ready)
     if (onDone) onDone(std::move(response));
+}
+
+bool CurlClient::WaitIdle(double timeoutSec) {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->idle.wait_for(lock, std::chrono::duration<double>(timeoutSec), [&] { return impl_->inFlight == 0; });
 }
 
 Response CurlClient::Fetch(const Request& request) {

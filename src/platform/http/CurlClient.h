@@ -36,6 +36,10 @@ class CurlClient {
   void Submit(Request request, std::function<void(Response)> onDone);
   // Runs the callbacks of every transfer finished so far, on the calling thread.
   void Poll();
+  // Blocks until every submitted transfer has finished (its callback then waits for Poll), or
+  // `timeoutSec` has passed; true when none is left in flight. For drivers whose frames run
+  // faster than the wall clock: waiting at each frame boundary makes a reply arrive on the next.
+  bool WaitIdle(double timeoutSec);
   // Blocking single transfer with the same rules, for tests and tools.
   static Response Fetch(const Request& request);
 
