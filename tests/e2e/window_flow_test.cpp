@@ -1,0 +1,184 @@
+// The real game in its window under Xvfb: one scripted session feeds, lets days pass, changes the
+// water, opens the menu and renames the creature in Japanese, taking pictures along the way. The
+// pictures are kept in a folder named in the output, for people to look at; the tests check that
+// they differ where they must.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "Picture.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+// The session, one shot name per step worth seeing.
+const char* const kScript = R"(run 2
+shot {dir}/01_welcome.png
+answer yes
+run 1
+answer yes
+run 1
+shot {dir}/02_tank.png
+press food
+run 1.2
+shot {dir}/03_fed.png
+clock +2d
+run 11
+shot {dir}/04_two_days_later.png
+press water
+run 0.5
+shot {dir}/05_water_change_fade.png
+run 2
+shot {dir}/06_water_clean_dialog.png
+answer yes
+run 1
+press menu
+run 1
+shot {dir}/07_menu.png
+press name
+run 1
+shot {dir}/08_name_panel.png
+type ユラ
+run 0.5
+shot {dir}/09_name_typed.png
+panel ok
+run 1
+shot {dir}/10_renamed.png
+dump
+)";
+
+const Region kWater{0.1, 0.3, 0.9, 0.55};   // open water below the texts, above the buttons
+const Region kCentre{0.15, 0.35, 0.85, 0.65};
+const Region kNameLabel{0.2, 0.08, 0.8, 0.18};
+const Region kWhole{0, 0, 1, 1};
+
+struct Session {
+  fs::path dir;
+  int exitCode = -1;
+  std::vector<nlohmann::json> events;
+  std::string Shot(const char* name) const { return (dir / name).string(); }
+  const nlohmann::json* LastDump() const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      if (it->value("event", "") == "dump") return &*it;
+    return nullptr;
+  }
+};
+
+int Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class WindowFlow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (std::string(PELLUVIA_XVFB_RUN).empty() || !fs::exists(PELLUVIA_XVFB_RUN)) return;
+    session_ = new Session;
+    auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+    session_->dir = fs::path(PELLUVIA_SHOT_ROOT) / ("run-" + std::to_string(stamp));
+    fs::create_directories(session_->dir);
+    std::string script = kScript;
+    for (size_t at; (at = script.find("{dir}")) != std::string::npos;) script.replace(at, 5, session_->dir.string());
+    std::ofstream(session_->dir / "session.txt") << script;
+    std::printf("screenshots: %s\n", session_->dir.c_str());
+    session_->exitCode = Spawn({PELLUVIA_XVFB_RUN, "-a", "-s", "-screen 0 1280x1024x24", PELLUVIA_BINARY, "--lang", "ja",
+                                "--data", (session_->dir / "data").string(), "--clock", "2026-06-01T09:00:00Z",
+                                "--script", (session_->dir / "session.txt").string()},
+                               session_->dir / "events.jsonl", session_->dir / "log.txt");
+    std::ifstream in(session_->dir / "events.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      auto j = nlohmann::json::parse(line, nullptr, false);
+      if (!j.is_discarded()) session_->events.push_back(std::move(j));
+    }
+  }
+  static void TearDownTestSuite() {
+    delete session_;
+    session_ = nullptr;
+  }
+  void SetUp() override {
+    if (!session_) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    ASSERT_EQ(session_->exitCode, 0) << "the scripted session failed; see " << (session_->dir / "log.txt");
+  }
+  static Picture Load(const char* name) {
+    Picture p(session_->Shot(name));
+    EXPECT_TRUE(p.ok()) << "no picture " << session_->Shot(name);
+    return p;
+  }
+  static Session* session_;
+};
+Session* WindowFlow::session_ = nullptr;
+
+TEST_F(WindowFlow, EveryPictureIsTakenAtTheWindowsSize) {
+  const char* names[] = {"01_welcome.png", "02_tank.png", "03_fed.png", "04_two_days_later.png",
+                         "05_water_change_fade.png", "06_water_clean_dialog.png", "07_menu.png",
+                         "08_name_panel.png", "09_name_typed.png", "10_renamed.png"};
+  Picture first = Load(names[0]);
+  ASSERT_TRUE(first.ok());
+  for (const char* n : names) {
+    Picture p = Load(n);
+    EXPECT_EQ(p.width(), first.width()) << n;
+    EXPECT_EQ(p.height(), first.height()) << n;
+  }
+}
+
+TEST_F(WindowFlow, TheWaterTurnsGreenAsDaysPass) {
+  Rgb clean = Load("02_tank.png").Mean(kWater), dirty = Load("04_two_days_later.png").Mean(kWater);
+  // Two days take 28 points of quality: the tint keeps green and drops red and blue to 0.79.
+  EXPECT_LT(dirty.r, clean.r * 0.9);
+  EXPECT_LT(dirty.b, clean.b * 0.9);
+  EXPECT_GT(dirty.g, clean.g * 0.93);
+}
+
+TEST_F(WindowFlow, TheScreenIsBlackHalfASecondIntoTheWaterChange) {
+  EXPECT_LT(Load("05_water_change_fade.png").Mean(kWhole).Luma(), 12.0);
+  EXPECT_GT(Load("04_two_days_later.png").Mean(kWhole).Luma(), 40.0);
+}
+
+TEST_F(WindowFlow, DialogsAreDrawnAsCardsOverTheGame) {
+  EXPECT_GT(Load("06_water_clean_dialog.png").ShareBrighterThan(kCentre, 225), 0.2);
+  EXPECT_GT(Load("01_welcome.png").ShareBrighterThan(kCentre, 225), 0.2);
+  EXPECT_LT(Load("02_tank.png").ShareBrighterThan(kCentre, 225), 0.02);
+  bool asked = false;
+  for (auto& e : session_->events)
+    asked = asked || (e.value("event", "") == "dialog" && e.value("title", "") == "水が綺麗になりました！");
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(WindowFlow, FeedingAndTheMenuChangeThePicture) {
+  EXPECT_GT(Load("03_fed.png").ShareDifferent(Load("02_tank.png"), kWhole, 60), 0.0005);
+  EXPECT_GT(Load("07_menu.png").ShareDifferent(Load("04_two_days_later.png"), kCentre, 60), 0.3);
+}
+
+TEST_F(WindowFlow, TheNewJapaneseNameIsTypedSavedAndShown) {
+  EXPECT_GT(Load("09_name_typed.png").ShareDifferent(Load("08_name_panel.png"), kCentre, 60), 0.001);
+  EXPECT_GT(Load("10_renamed.png").ShareDifferent(Load("04_two_days_later.png"), kNameLabel, 60), 0.005);
+  const nlohmann::json* dump = session_->LastDump();
+  ASSERT_NE(dump, nullptr);
+  EXPECT_EQ((*dump)["texts"].value("name", ""), "ユラ");
+  EXPECT_EQ((*dump)["prefs"].value("playerName", ""), "ユラ");
+}
+
+}  // namespace
