@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Slow clients against the nginx front: twice the server's thread pool in connections that trickle
 # their heads in one byte at a time for 60 s, while wrk measures normal requests through nginx.
-# The front's rate limit is raised for this run only (wrk's requests all come from one address).
+# The front's general rate limit is left out for this run (wrk's requests all come from one address).
 #   bench/server/trickle.sh [BUILD_DIR]     (POOL=16 DURATION=60; DIRECT=1 also runs it without nginx)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -26,7 +26,7 @@ NPORT=$(free_port)
   --no-access-log >"$WORK/server.log" 2>&1 &
 SPID=$!
 sed -e "s#listen 80;#listen 127.0.0.1:$NPORT;#" -e "s#/var/log/nginx#$WORK#g" -e "s#127.0.0.1:8765#127.0.0.1:$SPORT#" \
-  -e "s#rate=20r/s#rate=1000000r/s#" -e "s#keepalive 64;#keepalive $((POOL / 2));#" \
+  -e "/limit_req zone=pelluvia_requests/d" -e "s#keepalive 64;#keepalive $((POOL / 2));#" \
   deploy/nginx/pelluvia.conf >"$WORK/site.conf"
 cat >"$WORK/nginx.conf" <<CONF
 worker_processes 2;
@@ -49,5 +49,6 @@ measure() {  # measure LABEL PORT
   wait $tpid
 }
 measure "through nginx" "$NPORT"
+grep -v "\[notice\]" "$WORK/error.log" | tail -3 || true
 [ "${DIRECT:-0}" = 1 ] && measure "straight to the server (no front)" "$SPORT"
 exit 0
