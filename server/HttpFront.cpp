@@ -19,6 +19,10 @@ using httplib::Response;
 using Handled = httplib::Server::HandlerResponse;
 
 bool IsTransferRoute(const std::string& path) { return path == "/dataTransfer_add" || path == "/dataTransfer_get"; }
+// Near misses ("/dataTransfer_get/") may carry a code as well: their queries stay out of the log too.
+const std::string kUnknownAddress = "-";  // a request that failed before its peer was read
+
+bool MayCarryCodes(const std::string& path) { return path.rfind("/dataTransfer", 0) == 0; }
 
 const std::string* Param(const Request& req, const char* key) {
   auto it = req.params.find(key);
@@ -162,8 +166,9 @@ std::string HttpFront::ClientAddress(const Request& req) const {
 void HttpFront::Log(const Request& req, const Response& res) {
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - GuardedServer::RequestStart()).count();
   // The transfer routes' queries carry codes, names and birth dates: never logged.
-  WriteAccessLine(req.remote_addr.empty() ? std::string("-") : req.remote_addr, req.method, req.path, IsTransferRoute(req.path) ? nullptr : &req.params,
-                  res.status, res.body.size(), ms);
+  const std::string& address = req.remote_addr.empty() ? kUnknownAddress : req.remote_addr;
+  WriteAccessLine(address, req.method, req.path, MayCarryCodes(req.path) ? nullptr : &req.params, res.status,
+                  res.body.size(), ms);
 }
 
 bool HttpFront::Run() {
