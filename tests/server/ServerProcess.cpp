@@ -98,7 +98,11 @@ bool ServerProcess::TryStart(const std::vector<std::string>& args) {
       pid_ = -1;
       return false;
     }
-    http::Response health = http::CurlClient::Fetch({root() + "health", 1 << 16, 1.0, 1.0});
+    http::Request probe;
+    probe.url = root() + "health";
+    probe.timeoutSec = 1.0;
+    probe.connectTimeoutSec = 1.0;
+    const http::Response health = http::CurlClient::Fetch(probe);
     if (health.status == 200) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

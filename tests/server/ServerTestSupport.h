@@ -14,7 +14,11 @@ namespace pelluvia::servertest {
 
 inline constexpr const char* kDefaultQuery = "?appid=pelluvia&osname=android&version=5.0";
 
-inline http::Response Get(const std::string& url) { return http::CurlClient::Fetch({url}); }
+inline http::Response Get(const std::string& url) {
+  http::Request request;
+  request.url = url;
+  return http::CurlClient::Fetch(request);
+}
 
 // Waits until `done` holds (servers pick up published content within their refresh interval).
 inline bool Eventually(const std::function<bool()>& done) {
