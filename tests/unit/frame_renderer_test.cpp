@@ -1,0 +1,74 @@
+// The shared renderer on SDL's software renderer over a surface: no display needed.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/Camera.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+#include "platform/render/Capture.h"
+
+namespace pelluvia {
+namespace {
+
+SDL_Color PixelAt(OffscreenCanvas& canvas, int x, int y) {
+  Uint32 px = 0;
+  SDL_Rect r{x, y, 1, 1};
+  SDL_RenderReadPixels(canvas.renderer().sdl(), &r, SDL_PIXELFORMAT_RGBA8888, &px, 4);
+  return {static_cast<Uint8>(px >> 24), static_cast<Uint8>(px >> 16), static_cast<Uint8>(px >> 8), 255};
+}
+
+TEST(FrameRenderer, TextIsDrawnOnceAndAgainOnlyWhenItChanges) {
+  OffscreenCanvas canvas(540, 960, "/nonexistent", {});
+  World world(Services{});
+  GameObject& o = world.CreateObject("label");
+  o.transform.localPosition = {270, 100, 0};
+  o.AddComponent<UiRect>().size = {400, 60};
+  Text& text = o.AddComponent<Text>();
+  const char8_t* day = u8"1日目";  // a u8 literal is not a char*: SDL_ttf takes the bytes
+  text.Set(reinterpret_cast<const char*>(day));
+  TextCache& cache = canvas.renderer().texts();
+  for (int i = 0; i < 5; ++i) canvas.renderer().Draw(world);
+  EXPECT_EQ(cache.renders(), 1);
+  text.Set("2日目");
+  canvas.renderer().Draw(world);
+  canvas.renderer().Draw(world);
+  EXPECT_EQ(cache.renders(), 2);
+  text.color = {1, 0, 0, 1};  // colour is a tint of the same texture
+  canvas.renderer().Draw(world);
+  EXPECT_EQ(cache.renders(), 2);
+  world.Destroy(&o);
+  world.Step(1.0 / 60);
+  canvas.renderer().Draw(world);
+  canvas.renderer().Draw(world);
+  EXPECT_EQ(cache.size(), 0u);  // a gone widget's texture is let go
+}
+
+TEST(FrameRenderer, SpritesAreTintedSortedAndCoveredByTheOverlay) {
+  Color overlay{0, 0, 0, 0};
+  OffscreenCanvas canvas(540, 960, "/nonexistent", {[&](const World&) { return std::optional<Color>(overlay); }});
+  World world(Services{});
+  auto sprite = [&](const char* name, Color c, SortingLayer layer, int order, Vec2 size) {
+    GameObject& o = world.CreateObject(name);
+    Sprite& s = o.AddComponent<Sprite>();  // no picture: drawn as a rectangle of its tint
+    s.color = c;
+    s.layer = layer;
+    s.orderInLayer = order;
+    s.size = size;
+  };
+  sprite("front", {0, 0, 1, 1}, SortingLayer::Creature, 0, {1, 1});
+  sprite("tank", {0.25f, 1, 0.25f, 1}, SortingLayer::Background, 0, {6, 10});
+  sprite("behind", {1, 0, 0, 1}, SortingLayer::Creature, -1, {1, 1});
+  canvas.renderer().Draw(world);
+  SDL_Color centre = PixelAt(canvas, 270, 480), edge = PixelAt(canvas, 20, 20);
+  EXPECT_EQ(centre.b, 255);  // the higher order in the same layer is on top
+  EXPECT_EQ(centre.r, 0);
+  EXPECT_EQ(edge.r, 64);     // the background's water tint
+  EXPECT_EQ(edge.g, 255);
+  overlay = {0, 0, 0, 1};
+  canvas.renderer().Draw(world);
+  SDL_Color black = PixelAt(canvas, 270, 480);
+  EXPECT_EQ(black.r + black.g + black.b, 0);
+}
+
+}  // namespace
+}  // namespace pelluvia
