@@ -22,12 +22,13 @@ extern char** environ;
 namespace {
 namespace fs = std::filesystem;
 
-// The session, one shot name per step worth seeing.
+// The session, one shot name per step worth seeing. The dialogs are answered with keys and the
+// menu opened with the mouse, through the window's own input path.
 const char* const kScript = R"(run 2
 shot {dir}/01_welcome.png
-answer yes
+key enter
 run 1
-answer yes
+key escape
 run 1
 shot {dir}/02_tank.png
 press food
@@ -43,7 +44,7 @@ run 2
 shot {dir}/06_water_clean_dialog.png
 answer yes
 run 1
-press menu
+click 486 830
 run 1
 shot {dir}/07_menu.png
 press name
@@ -165,6 +166,14 @@ TEST_F(WindowFlow, DialogsAreDrawnAsCardsOverTheGame) {
   for (auto& e : session_->events)
     asked = asked || (e.value("event", "") == "dialog" && e.value("title", "") == "水が綺麗になりました！");
   EXPECT_TRUE(asked);
+}
+
+TEST_F(WindowFlow, KeysAnswerDialogsAndTheMouseOpensTheMenu) {
+  // Enter closed the welcome, Escape the feeding hint: the tank showed without a card.
+  EXPECT_LT(Load("02_tank.png").ShareBrighterThan(kCentre, 225), 0.02);
+  bool menuPage = false;
+  for (auto& e : session_->events) menuPage = menuPage || (e.value("event", "") == "page" && e.value("name", "") == "/Button/menu");
+  EXPECT_TRUE(menuPage);
 }
 
 TEST_F(WindowFlow, FeedingAndTheMenuChangeThePicture) {

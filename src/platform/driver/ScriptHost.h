@@ -1,6 +1,6 @@
 // The driver's script language, shared by the headless game and the window: one command per
 // line (frames, run, clock, press, panel, tap, answer, type, pause, resume, relaunch, pref,
-// dump, shot). A back end offers what the commands need through ScriptHost.
+// dump, shot; in the window also click and key, which go through its real input path). A back end offers what the commands need through ScriptHost.
 #pragma once
 #include <cstdint>
 #include <istream>
@@ -30,6 +30,10 @@ class ScriptHost {
   virtual void Launch() = 0;
   // Saves a PNG of the frame as it is now; an error text, or empty on success.
   virtual std::string Shot(const std::string& path) = 0;
+  // A mouse press and release at a canvas point, and a key press ("enter", "escape",
+  // "backspace"), fed to the back end's own input handling; an error text when it has none.
+  virtual std::string Click(Vec2 /*canvas*/) { return "click needs the window"; }
+  virtual std::string Key(const std::string& /*name*/) { return "key needs the window"; }
 };
 
 // Executes one script line; returns an error text, or empty on success.

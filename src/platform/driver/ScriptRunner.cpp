@@ -172,6 +172,12 @@ std::string ExecScriptLine(ScriptHost& host, const std::string& rawLine) {
     host.eventSink().Emit("dump", DumpWorld(host));
     return "";
   }
+  if (cmd == "click" && words.size() == 3) {
+    double x, y;
+    if (!ParseNumber(words[1], x) || !ParseNumber(words[2], y)) return "click wants X Y in canvas pixels";
+    return host.Click({static_cast<float>(x), static_cast<float>(y)});
+  }
+  if (cmd == "key" && words.size() == 2) return host.Key(words[1]);
   if (cmd == "shot" && words.size() >= 2) {
     std::string path = RestAfter(line, 1);
     std::string error = host.Shot(path);

@@ -219,6 +219,46 @@ std::string DesktopGame::Shot(const std::string& path) {
   return error;
 }
 
+std::string DesktopGame::Click(Vec2 canvas) {
+  // Through SDL's own queue, so the press takes the same road as a player's mouse.
+  Vec2 px = layout_.CanvasToPixel(canvas);
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.windowID = SDL_GetWindowID(window_);
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = SDL_PRESSED;
+  e.button.clicks = 1;
+  e.button.x = static_cast<int>(px.x * ww / std::max(ow, 1));
+  e.button.y = static_cast<int>(px.y * wh / std::max(oh, 1));
+  SDL_PushEvent(&e);
+  Frames(1);
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+  Frames(1);
+  return "";
+}
+
+std::string DesktopGame::Key(const std::string& name) {
+  SDL_Keycode k = name == "enter" ? SDLK_RETURN : name == "escape" ? SDLK_ESCAPE : name == "backspace" ? SDLK_BACKSPACE : 0;
+  if (!k) return "key wants enter, escape or backspace";
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(window_);
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = k;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+  Frames(1);
+  return "";
+}
+
 void DesktopGame::SleepUntilNextFrame() {
   auto now = Clock::now();
   nextFrame_ += kFrame;

@@ -61,6 +61,8 @@ class DesktopGame : public ScriptHost {
   void Pause() override;
   void Resume() override;
   std::string Shot(const std::string& path) override;
+  std::string Click(Vec2 canvas) override;
+  std::string Key(const std::string& name) override;
   World& world() override { return *world_; }
   const char* rendererName() const { return rendererName_.c_str(); }
   std::vector<std::function<void(Services&)>>& serviceHooks() { return common_.hooks; }
