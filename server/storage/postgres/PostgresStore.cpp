@@ -74,7 +74,8 @@ CREATE TABLE transfer_codes(
   created_at BIGINT NOT NULL,
   expires_at BIGINT NOT NULL,
   used_at BIGINT,
-  revoked_at BIGINT);
+  revoked_at BIGINT)
+  WITH (fillfactor = 70);  -- room on each page, so marking a code used rewrites no index
 CREATE INDEX transfer_codes_by_user ON transfer_codes(user_id);
 CREATE INDEX transfer_codes_by_expiry ON transfer_codes(expires_at);
 CREATE TABLE revision(id INTEGER PRIMARY KEY CHECK (id = 1), value BIGINT NOT NULL);
