@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Define.h"
+#include "care/FoodManager.h"
 #include "platform/headless/HeadlessGame.h"
 #include "scenes/Scenes.h"
 
@@ -52,6 +53,23 @@ void BM_DefaultSceneFrame(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(scene.game->world().objects().size());
 }
 BENCHMARK(BM_DefaultSceneFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with 100 pellets sinking in the tank (the creature chasing the nearest).
+void BM_DefaultSceneFrameWith100Pellets(benchmark::State& state) {
+  DefaultScene scene;
+  auto* food = scene.game->world().FindObjectOfType<FoodManager>();
+  if (!food) state.SkipWithError("no food manager");
+  for (auto _ : state) {
+    if (food->foodObjList.size() < 100) {  // eaten or fallen: top up outside the timing
+      state.PauseTiming();
+      while (food->foodObjList.size() < 100) food->PostFood();
+      state.ResumeTiming();
+    }
+    scene.game->Frames(1);
+  }
+  state.counters["pellets"] = static_cast<double>(food->foodObjList.size());
+}
+BENCHMARK(BM_DefaultSceneFrameWith100Pellets)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pelluvia
