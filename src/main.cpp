@@ -81,7 +81,10 @@ int main(int argc, char** argv) {
   if (reminders) return RunReminderHelper(dataDir, assets);
   DataFolderLock lock(dataDir);
   if (!lock.held()) {
-    std::fprintf(stderr, "pelluvia: another Pelluvia is already running on %s\n", dataDir.c_str());
+    if (lock.busy())
+      std::fprintf(stderr, "pelluvia: another Pelluvia is already running on %s\n", dataDir.c_str());
+    else
+      std::fprintf(stderr, "pelluvia: %s\n", lock.error().c_str());
     return 3;
   }
 
