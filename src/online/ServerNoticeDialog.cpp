@@ -37,17 +37,17 @@ void ServerNoticeDialog::Show() { utScale.PlayForward(gameObject()); }
 
 Routine ServerNoticeDialog::SetImage(std::optional<std::string> imageUrl) {
   if (!imageUrl) co_return;
-  http::Response reply = co_await http_get(*imageUrl, kPictureReplyMaxBytes);
+  http::Request request;
+  request.url = *imageUrl;
+  request.maxBytes = kPictureReplyMaxBytes;
+  // Decoded on the client's worker: a big picture would otherwise stall frames.
+  request.decode = [](std::string_view body) -> std::shared_ptr<const void> { return DecodePicture(body); };
+  http::Response reply = co_await http_get(std::move(request));
   if (!reply.ok()) {
     Log::Info("notice picture: {}", reply.error);
     co_return;
   }
-  auto picture = DecodePicture(reply.body);
-  if (!picture) {
-    Log::Info("notice picture: the reply is not a PNG or JPEG picture of a usable size");
-    co_return;
-  }
-  rawImage->SetTexture(std::move(picture));
+  rawImage->SetTexture(std::static_pointer_cast<const Picture>(reply.decoded));
 }
 
 void ServerNoticeDialog::OnButtonClick(const std::string& buttonName) {

@@ -8,7 +8,8 @@
 
 namespace pelluvia {
 
-inline constexpr int kMaxPictureSide = 4096;
+// Well beyond what the 540 x 960 canvas can show; 16 MiB of pixels at most.
+inline constexpr int kMaxPictureSide = 2048;
 
 // Null when the bytes are not a PNG or JPEG, claim more than kMaxPictureSide on a side, or fail to decode.
 std::shared_ptr<const Picture> DecodePicture(std::string_view bytes);

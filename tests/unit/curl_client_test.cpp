@@ -220,6 +220,45 @@ TEST(CurlClient, ManyParallelRequestsEachAnswerOnce) {
   for (int c : calls) EXPECT_EQ(c, 1);
 }
 
+TEST(CurlClient, DecodeRunsOnTheWorkerAndItsFailureFailsTheRequest) {
+  LoopbackServer server;
+  CurlClient client;
+  struct Case {
+    std::function<std::shared_ptr<const void>(std::string_view)> decode;
+    bool ok;
+  };
+  const auto caller = std::this_thread::get_id();
+  std::vector<Case> cases = {
+      {[caller](std::string_view body) -> std::shared_ptr<const void> {
+         if (std::this_thread::get_id() == caller) return nullptr;  // must not run on the caller's thread
+         return std::make_shared<const size_t>(body.size());
+       },
+       true},
+      {[](std::string_view) -> std::shared_ptr<const void> { return nullptr; }, false},
+      {[](std::string_view) -> std::shared_ptr<const void> { throw std::runtime_error("bad"); }, false},
+  };
+  for (const Case& c : cases) {
+    Request request{server.Url("/hello")};
+    request.decode = c.decode;
+    Response r = PollUntilDone(client, request);
+    EXPECT_EQ(r.ok(), c.ok) << r.error;
+    if (c.ok) {
+      EXPECT_EQ(*std::static_pointer_cast<const size_t>(r.decoded), 7u);
+    } else {
+      EXPECT_EQ(r.error, "the reply could not be decoded");
+    }
+  }
+  // Failed transfers never reach the decoder.
+  Request missing{server.Url("/missing")};
+  bool decoded = false;
+  missing.decode = [&decoded](std::string_view) -> std::shared_ptr<const void> {
+    decoded = true;
+    return nullptr;
+  };
+  EXPECT_EQ(PollUntilDone(client, missing).error, "404 Not Found");
+  EXPECT_FALSE(decoded);
+}
+
 TEST(CurlClient, WaitIdleThenPollDeliversEveryReply) {
   LoopbackServer server;
   CurlClient client;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pelluvia::http {
 
@@ -13,6 +14,9 @@ struct Request {
   size_t maxBytes = 1 << 20;  // a reply body larger than this is aborted while it arrives
   double timeoutSec = 10;
   double connectTimeoutSec = 5;
+  // Optional work on a successful body (a picture decode), run on the worker so it never holds up
+  // a frame; its result arrives in Response::decoded. Null from it, or a throw, fails the request.
+  std::function<std::shared_ptr<const void>(std::string_view body)> decode = nullptr;
 };
 
 struct Response {
@@ -21,6 +25,7 @@ struct Response {
   // Empty on success. For a status of 400 or more: the number, a blank and the status phrase
   // ("404 Not Found"). For a failed transfer: curl's description of what went wrong.
   std::string error;
+  std::shared_ptr<const void> decoded = nullptr;  // what Request::decode made, when it was given
   bool ok() const { return error.empty(); }
 };
 
