@@ -133,53 +133,44 @@ void World::ReapRoutines() {
   }
 }
 
-void World::RunStarts() {
+template <class Visit>
+void World::ForEachLiveComponent(bool activeOnly, Visit visit) {
+  // Objects created during the pass wait for the next one; a component that hides or destroys
+  // its own object ends the pass over that object.
   const size_t count = objects_.size();
   for (size_t i = 0; i < count; ++i) {
     GameObject* o = objects_[i].get();
-    if (o->destroyed_ || !o->activeInHierarchy()) continue;
+    if (o->destroyed_ || (activeOnly && !o->activeInHierarchy())) continue;
     for (size_t j = 0; j < o->components_.size(); ++j) {
-      Component* c = o->components_[j].get();
-      if (!c->started_ && c->enabled) {
-        c->started_ = true;
-        c->Start();
-      }
+      visit(*o->components_[j]);
+      if (activeOnly && (o->destroyed_ || !o->activeInHierarchy())) break;
     }
   }
+}
+
+void World::RunStarts() {
+  ForEachLiveComponent(true, [](Component& c) {
+    if (!c.started_ && c.enabled) {
+      c.started_ = true;
+      c.Start();
+    }
+  });
 }
 
 void World::RunUpdates() {
-  const size_t count = objects_.size();
-  for (size_t i = 0; i < count; ++i) {
-    GameObject* o = objects_[i].get();
-    if (o->destroyed_ || !o->activeInHierarchy()) continue;
-    for (size_t j = 0; j < o->components_.size(); ++j) {
-      Component* c = o->components_[j].get();
-      if (c->started_ && c->enabled) c->Update();
-      if (o->destroyed_ || !o->activeInHierarchy()) break;
-    }
-  }
+  ForEachLiveComponent(true, [](Component& c) {
+    if (c.started_ && c.enabled) c.Update();
+  });
 }
 
 void World::RunOverlay() {
-  const size_t count = objects_.size();
-  for (size_t i = 0; i < count; ++i) {
-    GameObject* o = objects_[i].get();
-    if (o->destroyed_ || !o->activeInHierarchy()) continue;
-    for (size_t j = 0; j < o->components_.size(); ++j) {
-      Component* c = o->components_[j].get();
-      if (c->started_ && c->enabled) c->OnGUI();
-    }
-  }
+  ForEachLiveComponent(true, [](Component& c) {
+    if (c.started_ && c.enabled) c.OnGUI();
+  });
 }
 
 void World::SetPaused(bool paused) {
-  const size_t count = objects_.size();
-  for (size_t i = 0; i < count; ++i) {
-    GameObject* o = objects_[i].get();
-    if (o->destroyed_) continue;
-    for (size_t j = 0; j < o->components_.size(); ++j) o->components_[j]->OnApplicationPause(paused);
-  }
+  ForEachLiveComponent(false, [paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void World::DestroyNow(GameObject* o) {

@@ -89,6 +89,8 @@ class World {
 
  private:
   friend class GameObject;
+  template <class Visit>
+  void ForEachLiveComponent(bool activeOnly, Visit visit);
   void RunStarts();
   void RunUpdates();
   void RunOverlay();
