@@ -20,6 +20,13 @@ void Tint(SDL_Texture* t, Color c, float alpha) {
 }
 
 SDL_FRect ToF(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
+
+// Smooth sampling keeps scaled edges from jagging; on the software renderer it costs by the pixel,
+// so pictures covering much of the screen (the tank) keep the nearest pixel.
+void ChooseSampling(SDL_Texture* t, const SDL_FRect& dst, const ScreenLayout& layout) {
+  const float area = static_cast<float>(layout.outputWidth) * static_cast<float>(layout.outputHeight);
+  SDL_SetTextureScaleMode(t, dst.w * dst.h > area * 0.5f ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+}
 }  // namespace
 
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontLibrary& fonts)
@@ -108,6 +115,7 @@ void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) 
     }
     Tint(tex, s->color, 1);
     SDL_SetTextureBlendMode(tex, s->additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    ChooseSampling(tex, dst, layout);
     int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
     const float angle = -t.rotation();
     // The plain copy where it will do: the software renderer's turning copy goes through a
@@ -140,6 +148,7 @@ void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& 
       Tint(tex, col, alpha);
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       SDL_FRect dst = ToF(box);
+      ChooseSampling(tex, dst, layout);
       SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
     } else {
       FillRoundedRect(renderer_, box, image->cornerRadius * k, ToSdl(col, alpha));
