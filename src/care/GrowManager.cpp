@@ -25,6 +25,7 @@ void GrowManager::Update() {
   if (updateIntervalCount > UPDATE_INTERVAL_SEC && appManager_->state() != AppManager::STATE::CANT_UPDATE_WAITING) {
     updateIntervalCount = 0;
     _updatePlayerSize();
+    updateDayText();  // a game left open across midnight shows the new day, not the launch's
   }
 }
 

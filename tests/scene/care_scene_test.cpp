@@ -43,8 +43,7 @@ TEST_F(CareScene, DaysPassWhileClosedAndTheCreatureDiesOfHungerOnce) {
   EXPECT_EQ(d["texts"]["food"], "20%");
   EXPECT_EQ(d["texts"]["water"], "72%");
   EXPECT_EQ(d["texts"]["size"].get<std::string>().substr(0, 7), "22.8001");
-  Run("relaunch\nframes 5");
-  EXPECT_EQ(TextOf("day"), "Day 3");
+  EXPECT_EQ(d["texts"]["day"], "Day 3") << "the day follows while the game stays open";
 
   events.clear();
   Run("clock +1d\nrun 2");
