@@ -4,6 +4,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,8 +27,12 @@ class FakeMakerServer {
       server_.Get(route, [this, route](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex_);
         targets_.push_back(req.target);
-        auto it = replies_.find(route);
-        Reply r = it != replies_.end() ? it->second : Reply{404, "not found", "text/plain"};
+        Reply r{404, "not found", "text/plain"};
+        if (auto h = handlers_.find(route); h != handlers_.end()) {
+          r = h->second(req);
+        } else if (auto it = replies_.find(route); it != replies_.end()) {
+          r = it->second;
+        }
         res.status = r.status;
         res.set_content(r.body, r.type.c_str());
       });
@@ -46,6 +52,11 @@ class FakeMakerServer {
   void Set(const std::string& route, Reply reply) {
     std::lock_guard lock(mutex_);
     replies_[route] = std::move(reply);
+  }
+  // Answers `route` by calling `handler` (on a server thread, under the server's lock).
+  void Handle(const std::string& route, std::function<Reply(const httplib::Request&)> handler) {
+    std::lock_guard lock(mutex_);
+    handlers_[route] = std::move(handler);
   }
   // Raw targets ("/dataTransfer_get?appid=...&code=...") of the requests to `route`.
   std::vector<std::string> Targets(const std::string& route) const {
@@ -74,6 +85,7 @@ class FakeMakerServer {
   std::thread thread_;
   mutable std::mutex mutex_;
   std::map<std::string, Reply> replies_;
+  std::map<std::string, std::function<Reply(const httplib::Request&)>> handlers_;
   std::vector<std::string> targets_;
 };
 
