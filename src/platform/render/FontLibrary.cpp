@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -34,23 +35,31 @@ FontLibrary::FontLibrary() {
   bold_ = FindCjkFont(true);
   if (bold_.empty()) bold_ = regular_;
   if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+  // Face 0 of the collection is the Japanese one. Nothing else touches SDL_ttf until Get() waits.
+  faces_[0].opening = std::async(std::launch::async, [path = regular_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
+  faces_[1].opening = std::async(std::launch::async, [path = bold_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
 }
 
 FontLibrary::~FontLibrary() {
-  for (auto& [key, font] : fonts_)
-    if (font) TTF_CloseFont(font);
+  for (Face& f : faces_) {
+    if (!f.ready && f.opening.valid()) f.font = f.opening.get();
+    if (f.font) TTF_CloseFont(f.font);
+  }
 }
 
 TTF_Font* FontLibrary::Get(int pixelSize, bool bold) {
-  if (pixelSize < 1) pixelSize = 1;
-  auto key = std::make_pair(pixelSize, bold);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  // Face 0 of the collection is the Japanese one.
-  TTF_Font* font = TTF_OpenFontIndex((bold ? bold_ : regular_).c_str(), pixelSize, 0);
-  if (!font) spdlog::error("cannot open the font {} at {} px: {}", bold ? bold_ : regular_, pixelSize, TTF_GetError());
-  else TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-  fonts_[key] = font;
-  return font;
+  Face& f = faces_[bold ? 1 : 0];
+  if (!f.ready) {
+    f.font = f.opening.get();
+    f.ready = true;
+    if (!f.font) spdlog::error("cannot open the font {}: {}", bold ? bold_ : regular_, TTF_GetError());
+    else TTF_SetFontHinting(f.font, TTF_HINTING_LIGHT);
+    f.size = 24;
+  }
+  if (!f.font) return nullptr;
+  pixelSize = std::max(pixelSize, 1);
+  if (f.size != pixelSize && TTF_SetFontSize(f.font, pixelSize) == 0) f.size = pixelSize;
+  return f.font;
 }
 
 }  // namespace pelluvia

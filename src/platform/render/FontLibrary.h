@@ -1,10 +1,11 @@
-// The CJK font found on the system (Noto Sans CJK from fonts-noto-cjk), opened once per pixel size.
+// The CJK font found on the system (Noto Sans CJK from fonts-noto-cjk): each face is opened once,
+// on a worker thread while the window starts, and resized for each text drawn (opening the large
+// collection costs milliseconds; changing the size does not).
 #pragma once
 #include <SDL_ttf.h>
 
-#include <map>
+#include <future>
 #include <string>
-#include <utility>
 
 namespace pelluvia {
 
@@ -19,11 +20,18 @@ class FontLibrary {
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
-  TTF_Font* Get(int pixelSize, bool bold);  // null only if the file cannot be opened at that size
+  // The face set to `pixelSize`; null only if the file cannot be opened. Valid until the next call.
+  TTF_Font* Get(int pixelSize, bool bold);
 
  private:
+  struct Face {
+    std::future<TTF_Font*> opening;
+    TTF_Font* font = nullptr;
+    bool ready = false;
+    int size = 0;
+  };
   std::string regular_, bold_;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  Face faces_[2];
 };
 
 }  // namespace pelluvia

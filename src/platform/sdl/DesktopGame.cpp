@@ -56,6 +56,7 @@ DesktopGame::DesktopGame(DesktopOptions options)
   // The window class and app id match the desktop entry.
   setenv("SDL_VIDEO_X11_WMCLASS", "pelluvia", 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "pelluvia", 0);
+  fonts_ = std::make_unique<FontLibrary>();  // its faces open while SDL starts the window
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Pelluvia");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -72,7 +73,6 @@ DesktopGame::DesktopGame(DesktopOptions options)
     SDL_FreeSurface(icon);
   }
   CreateRenderer();
-  fonts_ = std::make_unique<FontLibrary>();
   frame_ = std::make_unique<FrameRenderer>(sdl_, FindAssetRoot(options_.assetDir), *fonts_);
   frame_->overlays = options_.overlays;
   SDL_StopTextInput();  // only while a text field has focus
