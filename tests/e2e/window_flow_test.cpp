@@ -190,4 +190,28 @@ TEST_F(WindowFlow, TheNewJapaneseNameIsTypedSavedAndShown) {
   EXPECT_EQ((*dump)["prefs"].value("playerName", ""), "ユラ");
 }
 
+// The same window in English: the first launch greets in English, drawn as a card.
+TEST(WindowInEnglish, TheFirstLaunchGreetsInEnglish) {
+  if (std::string(PELLUVIA_XVFB_RUN).empty() || !fs::exists(PELLUVIA_XVFB_RUN)) GTEST_SKIP() << "no xvfb-run";
+  auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+  fs::path dir = fs::path(PELLUVIA_SHOT_ROOT) / ("run-en-" + std::to_string(stamp));
+  fs::create_directories(dir);
+  std::ofstream(dir / "session.txt") << "run 2\nshot " << (dir / "01_welcome_en.png").string() << "\ndump\n";
+  std::printf("screenshots: %s\n", dir.c_str());
+  ASSERT_EQ(Spawn({PELLUVIA_XVFB_RUN, "-a", "-s", "-screen 0 1280x1024x24", PELLUVIA_BINARY, "--lang", "en", "--data",
+                   (dir / "data").string(), "--script", (dir / "session.txt").string()},
+                  dir / "events.jsonl", dir / "log.txt"),
+            0);
+  std::ifstream in(dir / "events.jsonl");
+  std::string greeting;
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_discarded() && j.value("event", "") == "dialog" && greeting.empty()) greeting = j.value("title", "");
+  }
+  EXPECT_EQ(greeting, "Grow your Jellyfish!");
+  Picture p((dir / "01_welcome_en.png").string());
+  ASSERT_TRUE(p.ok());
+  EXPECT_GT(p.ShareBrighterThan(kCentre, 225), 0.2);
+}
+
 }  // namespace
