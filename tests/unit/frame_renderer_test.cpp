@@ -43,6 +43,26 @@ TEST(FrameRenderer, TextIsDrawnOnceAndAgainOnlyWhenItChanges) {
   EXPECT_EQ(cache.size(), 0u);  // a gone widget's texture is let go
 }
 
+TEST(FrameRenderer, ATextFieldShowsTheTextBeingComposedAfterTheTypedText) {
+  OffscreenCanvas canvas(540, 960, "/nonexistent", {});
+  World world(Services{});
+  GameObject& o = world.CreateObject("field");
+  o.transform.localPosition = {270, 480, 0};
+  o.AddComponent<UiRect>().size = {400, 60};
+  InputField& field = o.AddComponent<InputField>();
+  field.SetText("ユ");
+  field.focused = true;
+  canvas.renderer().Draw(world);
+  field.composition = "らｇ";  // still in the input method
+  canvas.renderer().Draw(world);
+  EXPECT_EQ(canvas.renderer().texts().size(), 2u);  // committed and composing parts
+  EXPECT_EQ(canvas.renderer().texts().renders(), 2);
+  field.composition.clear();
+  canvas.renderer().Draw(world);
+  canvas.renderer().Draw(world);
+  EXPECT_EQ(canvas.renderer().texts().size(), 1u);
+}
+
 TEST(FrameRenderer, SpritesAreTintedSortedAndCoveredByTheOverlay) {
   Color overlay{0, 0, 0, 0};
   OffscreenCanvas canvas(540, 960, "/nonexistent", {[&](const World&) { return std::optional<Color>(overlay); }});
