@@ -55,6 +55,8 @@ GameObject* DataTransferCodeInputPanelPrefab(World& world) {
   panel.inputField = &field.AddComponent<InputField>();
   panel.inputField->focused = true;
   panel.inputField->onValueChanged = [&panel](const std::string&) { panel.OnTextChange(); };
+  // A keyboard that ends the entry instead of typing a line break: the same loss of focus.
+  panel.inputField->onEndEdit = [&panel](const std::string&) { panel.StartCoroutine(panel.DeselectInputField()); };
 
   AddButton(world, "cancel", define.NORMAL_DIALOG_SELECT_TEXT_2, root, {-110, 110}, panel, {0.62f, 0.66f, 0.72f, 1});
   AddButton(world, "ok", define.NORMAL_DIALOG_SELECT_TEXT_1, root, {110, 110}, panel, {0.2f, 0.55f, 0.85f, 1});

@@ -250,6 +250,20 @@ TEST_F(DataTransferTest, PastedLineBreakIsRemovedAndTakesTheFocus) {
   EXPECT_EQ(field.text, "ABCD-EFGH-JKMN");
 }
 
+TEST_F(DataTransferTest, EndingTheEntryTakesTheFocusToo) {
+  Start();
+  manager().StartGetData();
+  InputField& field = *Panel()->inputField;
+  field.SetText("ABCD");
+  ASSERT_TRUE(field.onEndEdit);
+  field.onEndEdit(field.text);
+  Frames(1);
+  EXPECT_FALSE(field.focused);
+  Frames(1);
+  EXPECT_TRUE(field.gameObject().activeSelf());
+  EXPECT_EQ(field.text, "ABCD");
+}
+
 TEST_F(DataTransferTest, PanelOkSendsTheFieldAndCloses) {
   server.Set("/dataTransfer_get", {404, "no"});
   Start();
