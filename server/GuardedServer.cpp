@@ -178,6 +178,12 @@ void GuardedServer::CloseAfterResponse() { tCloseAfterResponse = true; }
 std::chrono::steady_clock::time_point GuardedServer::RequestStart() { return tRequestStart; }
 
 int GuardedServer::Bind(const std::string& host, int port) {
+  // The library's default also sets SO_REUSEPORT, which lets a second server bind the same port
+  // silently and take half the connections; a busy port must fail instead.
+  set_socket_options([](socket_t sock) {
+    const int on = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   int bound = port;
   if (port == 0) {
     bound = bind_to_any_port(host);

@@ -124,6 +124,14 @@ TEST_F(HostileInputTest, OtherAppsRedirectAndHealth) {
   EXPECT_EQ(Get(server_->root() + "health").body, "ok\n");
 }
 
+TEST_F(HostileInputTest, ASecondServerOnTheSamePortFailsInsteadOfSharingIt) {
+  std::vector<std::string> args = store_->StoreArgs();
+  args.insert(args.begin(), {"--listen", "127.0.0.1:" + std::to_string(port())});
+  CommandResult second = RunServerCommand(args);
+  EXPECT_NE(second.exitCode, 0);
+  EXPECT_NE(second.out.find("cannot listen"), std::string::npos) << second.out;
+}
+
 TEST_F(HostileInputTest, StopsGracefullyOnSigterm) {
   EXPECT_EQ(server_->Stop(), 0);
   EXPECT_NE(ReadFile(server_->logPath()).find("stopped"), std::string::npos);
