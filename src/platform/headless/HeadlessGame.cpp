@@ -86,6 +86,9 @@ nlohmann::json HeadlessGame::OpenDialogs() {
 
 void HeadlessGame::Frames(long long n) {
   for (long long i = 0; i < n; ++i) {
+    // Replies land on the frame after their request, whatever the real time it took, so runs
+    // repeat; a request is bounded by its own timeout.
+    common_.http.WaitIdle(15);
     clock_.Advance(kFrameSeconds);
     world_->Step(kFrameSeconds);
   }
