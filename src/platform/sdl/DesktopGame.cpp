@@ -1,8 +1,5 @@
 #include "platform/sdl/DesktopGame.h"
 
-#include "platform/Assets.h"
-#include "platform/sdl/SdlAudio.h"
-
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
@@ -16,6 +13,7 @@
 #include "platform/Widgets.h"
 #include "platform/render/Capture.h"
 #include "platform/render/UiTree.h"
+#include "platform/sdl/LazyAudio.h"
 
 namespace pelluvia {
 
@@ -62,8 +60,9 @@ DesktopGame::DesktopGame(DesktopOptions options)
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
   SDL_EnableScreenSaver();
-  // No audio device is not an error: the service logs once and the game runs silent.
-  common_.audio = std::make_unique<SdlAudio>(FindAssetRoot());
+  // No audio device is not an error: the service logs once and the game runs silent. The device
+  // opens on the first sound, after the first frame is on screen.
+  common_.audio = std::make_unique<LazyAudio>(FindAssetRoot(options_.assetDir));
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                              options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
