@@ -20,6 +20,7 @@ struct BodySettings {
   BodyType type = BodyType::Dynamic;
   ColliderShape shape = ColliderShape::Circle;
   float radius = 0.5f;        // circle, at scale 1
+  float maxRadius = 1e9f;     // circle: however far the object grows, so it still fits its tank
   Vec2 halfSize{0.5f, 0.5f};  // box, at scale 1
   float mass = 1;             // dynamic bodies: fixed whatever the collider's size
   float linearDamping = 0;

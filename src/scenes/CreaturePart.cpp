@@ -7,9 +7,9 @@
 namespace pelluvia {
 
 namespace {
-// World units of the picture at scale 1: at the growth rules' bigger-tank scale of 5.3 the bell
-// spans the tank, at birth (0.2) it is a small but readable jellyfish.
-constexpr float kPictureSize = 2.0f;
+// World units of the picture at scale 1: at birth (scale 0.2) a small but readable jellyfish whose
+// bell spans the tank well before the growth rules offer the bigger tank (scale 5.3).
+constexpr float kPictureSize = 3.0f;
 // The swimming area's inner faces; the goal box and the pellets' fall lie inside them.
 constexpr float kTankLeft = -2.8f, kTankRight = 2.8f, kTankBottom = -4.5f, kTankTop = 5.0f;
 constexpr float kWallThickness = 1.0f;
@@ -40,6 +40,8 @@ BodySettings JellyfishBody() {
   s.type = BodyType::Dynamic;
   s.shape = ColliderShape::Circle;
   s.radius = 0.24f * kPictureSize;  // the bell; the tentacles trail outside it
+  // A creature that outgrows its tank (no bigger tank taken) still swims between the walls.
+  s.maxRadius = 2.0f;
   s.mass = 0.2f;
   s.linearDamping = 0.6f;
   s.gravityScale = 0;

@@ -17,6 +17,7 @@
 #include "creature/PlayerSelectPanel.h"
 #include "platform/headless/HeadlessGame.h"
 #include "scenes/CreatureTemplates.h"
+#include "rules/DateString.h"
 #include "scenes/Scenes.h"
 
 namespace pelluvia {
@@ -99,6 +100,29 @@ TEST_F(CreatureScene, AloneForTenMinutesStaysInsideTheWallsAndKeepsMoving) {
       travelledThisMinute = 0;
     }
   }
+}
+
+TEST_F(CreatureScene, ACreatureThatOutgrewItsTankStillSwimsBetweenTheWalls) {
+  HeadlessGame& game = Start();
+  AnswerAll(true);
+  // 600 days old in the smallest tank: drawn at scale 8.6, far past the bigger-tank offer.
+  game.prefs().SetString("firstSaveDate", rules::MakeDateString(rules::TicksFromUnixMicros(kClock - 600LL * 86400 * 1000000)));
+  game.Launch();
+  ReachMainScene();
+  AnswerAll(true);
+  game.RunSeconds(1);
+  ASSERT_GT(PlayerObject().transform.localScale.y, 8.0f);
+  Transform& t = PlayerObject().transform;
+  Vec3 last = t.position();
+  double travelled = 0;
+  for (int second = 1; second <= 120; ++second) {
+    game.RunSeconds(1);
+    Vec3 p = t.position();
+    ASSERT_TRUE(p.x > kLeft && p.x < kRight && p.y > kBottom && p.y < kTop) << "second " << second << ": " << p.x << ", " << p.y;
+    travelled += std::hypot(p.x - last.x, p.y - last.y);
+    last = p;
+  }
+  EXPECT_GT(travelled, 1.0) << "it swims, not wedged between the walls";
 }
 
 TEST_F(CreatureScene, DroppedFoodIsChasedAndEveryEatenPelletRaisesHungerByTen) {

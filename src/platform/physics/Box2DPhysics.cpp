@@ -71,7 +71,8 @@ struct Box2DPhysics::Impl : b2ContactListener {
     b2FixtureDef def;
     if (s.settings.shape == ColliderShape::Circle) {
       // A collapsed object still keeps a tiny collider so the body stays valid.
-      circle.m_radius = std::max(s.settings.radius * std::max(s.colliderScale.x, s.colliderScale.y), 0.001f);
+      circle.m_radius = std::clamp(s.settings.radius * std::max(s.colliderScale.x, s.colliderScale.y), 0.001f,
+                                   s.settings.maxRadius);
       def.shape = &circle;
     } else {
       box.SetAsBox(std::max(s.settings.halfSize.x * s.colliderScale.x, 0.001f),
