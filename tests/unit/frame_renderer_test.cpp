@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Camera.h"
+#include "platform/RawImage.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/render/Capture.h"
@@ -88,6 +89,39 @@ TEST(FrameRenderer, SpritesAreTintedSortedAndCoveredByTheOverlay) {
   canvas.renderer().Draw(world);
   SDL_Color black = PixelAt(canvas, 270, 480);
   EXPECT_EQ(black.r + black.g + black.b, 0);
+}
+
+}  // namespace
+}  // namespace pelluvia
+
+namespace pelluvia {
+namespace {
+
+TEST(FrameRenderer, ADownloadedPictureIsDrawnFittedAndReplacedWhenItChanges) {
+  OffscreenCanvas canvas(540, 960, "/nonexistent", {});
+  World world(Services{});
+  GameObject& o = world.CreateObject("notice_picture");
+  o.transform.localPosition = {270, 480, 0};
+  o.AddComponent<UiRect>().size = {200, 100};
+  RawImage& raw = o.AddComponent<RawImage>();
+  auto solid = [](Uint8 r, Uint8 g, Uint8 b) {
+    auto p = std::make_shared<Picture>();
+    p->width = p->height = 4;  // square: fitted to 100 x 100 in the middle of the box
+    for (int i = 0; i < 16; ++i) p->rgba.insert(p->rgba.end(), {r, g, b, 255});
+    return p;
+  };
+  raw.SetTexture(solid(255, 0, 0));
+  canvas.renderer().Draw(world);
+  SDL_Color mid = PixelAt(canvas, 270, 480);
+  SDL_Color side = PixelAt(canvas, 190, 480);  // inside the box, beside the fitted square
+  EXPECT_GT(mid.r, 200);
+  EXPECT_LT(mid.g, 50);
+  EXPECT_LT(side.r, 200);
+  raw.SetTexture(solid(0, 0, 255));
+  canvas.renderer().Draw(world);
+  mid = PixelAt(canvas, 270, 480);
+  EXPECT_GT(mid.b, 200);
+  EXPECT_LT(mid.r, 50);
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ void FrameRenderer::Draw(const World& world) {
                       static_cast<int>(layout.screen.w), static_cast<int>(layout.screen.h)};
   SDL_RenderSetClipRect(renderer_, &screenClip);
   DrawInterface(world, layout);
+  DropUnusedRuntimeTextures();
   SDL_RenderSetClipRect(renderer_, nullptr);
 
   for (auto& source : overlays) {
@@ -127,6 +128,43 @@ void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) 
   }
 }
 
+FrameRenderer::~FrameRenderer() {
+  for (auto& [image, entry] : runtime_)
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+}
+
+SDL_Texture* FrameRenderer::RuntimeTexture(const RawImage& image) {
+  const Picture* picture = image.texture.get();
+  if (!picture || picture->width <= 0 || picture->height <= 0 ||
+      picture->rgba.size() < static_cast<size_t>(picture->width) * picture->height * 4)
+    return nullptr;
+  RuntimeTexture_& entry = runtime_[&image];
+  entry.used = true;
+  if (entry.texture && entry.picture == picture && entry.revision == image.revision) return entry.texture;
+  if (entry.texture) SDL_DestroyTexture(entry.texture);
+  entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, picture->width,
+                                    picture->height);
+  entry.picture = picture;
+  entry.revision = image.revision;
+  if (entry.texture) {
+    SDL_UpdateTexture(entry.texture, nullptr, picture->rgba.data(), picture->width * 4);
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  }
+  return entry.texture;
+}
+
+void FrameRenderer::DropUnusedRuntimeTextures() {
+  for (auto it = runtime_.begin(); it != runtime_.end();) {
+    if (!it->second.used) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = runtime_.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
 void FrameRenderer::DrawInterface(const World& world, const ScreenLayout& layout) {
   ForEachInDrawOrder(world, [&](GameObject& o, float alpha) {
     if (alpha > 0 && o.GetComponent<UiRect>()) DrawElement(o, alpha, layout);
@@ -152,6 +190,20 @@ void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& 
       SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
     } else {
       FillRoundedRect(renderer_, box, image->cornerRadius * k, ToSdl(col, alpha));
+    }
+  } else if (auto* raw = o.GetComponent<RawImage>(); raw && raw->enabled) {
+    if (SDL_Texture* tex = RuntimeTexture(*raw)) {
+      // Fitted inside the box, keeping the picture's shape, untinted.
+      const float sx = box.w / static_cast<float>(raw->texture->width);
+      const float sy = box.h / static_cast<float>(raw->texture->height);
+      const float f = std::min(sx, sy);
+      SDL_FRect dst{box.x + (box.w - raw->texture->width * f) / 2, box.y + (box.h - raw->texture->height * f) / 2,
+                    raw->texture->width * f, raw->texture->height * f};
+      SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255)));
+      ChooseSampling(tex, dst, layout);
+      SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+    } else {
+      FillRect(renderer_, box, ToSdl(raw->color, alpha));
     }
   } else if (button && button->enabled) {
     // A button without a picture: a plain glass disc, so it can still be found and pressed.

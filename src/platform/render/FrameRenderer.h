@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include "platform/RawImage.h"
 #include "platform/World.h"
 #include "platform/render/FontLibrary.h"
 #include "platform/render/PictureCache.h"
@@ -23,6 +25,9 @@ class FrameRenderer {
   using OverlaySource = std::function<std::optional<Color>(const World&)>;
 
   FrameRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontLibrary& fonts);
+  ~FrameRenderer();
+  FrameRenderer(const FrameRenderer&) = delete;
+  FrameRenderer& operator=(const FrameRenderer&) = delete;
 
   // Output size and the main camera's viewport as they are now.
   ScreenLayout Layout(const World& world) const;
@@ -42,6 +47,17 @@ class FrameRenderer {
   void DrawSprites(const World& world, const ScreenLayout& layout);
   void DrawInterface(const World& world, const ScreenLayout& layout);
   void DrawElement(GameObject& o, float alpha, const ScreenLayout& layout);
+  // Pictures made at run time (downloaded notices): uploaded once per revision, dropped when
+  // their element was not drawn in a frame.
+  SDL_Texture* RuntimeTexture(const RawImage& image);
+  void DropUnusedRuntimeTextures();
+  struct RuntimeTexture_ {
+    const Picture* picture = nullptr;
+    unsigned long long revision = 0;
+    SDL_Texture* texture = nullptr;
+    bool used = false;
+  };
+  std::map<const RawImage*, RuntimeTexture_> runtime_;
 
   SDL_Renderer* renderer_;
   PictureCache pictures_;
