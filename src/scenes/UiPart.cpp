@@ -175,7 +175,7 @@ void BuildUi(World& world, SceneRefs& refs) {
   refs.sizeText = &StatusText(world, "size", &texts, {120, -440});
   refs.foodText = &StatusText(world, "food", &texts, {-118, -400});
   refs.waterText = &StatusText(world, "water", &texts, {120, -400});
-  refs.nameText = &UiElement(world, "name", &safe, {0, -300}, {400, 40});
+  refs.nameText = &UiElement(world, "name", &safe, {0, -300}, {260, 40});
   AddText(*refs.nameText, "", 28);
   refs.nameText->AddComponent<WorldFollower>().targetName = "player";  // the creature
 

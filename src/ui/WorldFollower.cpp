@@ -44,6 +44,11 @@ void WorldFollower::Update() {
   const float top = p.y + height / 2 + margin;
   Vec2 c = WorldToCanvas(*camera, {p.x, top});
   c.y = std::max(c.y, minTop);
+  // Near a side wall the label stays whole on the canvas rather than running off its edge.
+  if (const UiRect* rect = gameObject().GetComponent<UiRect>()) {
+    const float half = rect->size.x / 2;
+    c.x = std::clamp(c.x, half, 540.0f - half);
+  }
   const Vec2 local = c - ParentCentre(gameObject());
   transform().localPosition = {local.x, local.y, transform().localPosition.z};
 }
