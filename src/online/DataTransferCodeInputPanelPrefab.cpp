@@ -1,31 +1,15 @@
 // The code entry panel's template: a card with a prompt, the code field and "ok" / "cancel".
 #include "app/Define.h"
+#include "ui/UiElement.h"
 #include "online/DataTransferCodeInputPanel.h"
 
 namespace pelluvia {
 namespace {
 
-GameObject& Element(World& world, const char* name, GameObject* parent, Vec2 centre, Vec2 size) {
-  GameObject& o = world.CreateObject(name);
-  o.transform.SetParent(parent);
-  o.transform.localPosition = {centre.x, centre.y, 0};
-  o.AddComponent<UiRect>().size = size;
-  return o;
-}
-
 void AddButton(World& world, const char* name, const std::string& label, GameObject& parent, Vec2 centre,
                DataTransferCodeInputPanel& panel, Color colour) {
-  GameObject& b = Element(world, name, &parent, centre, {180, 64});
-  auto& face = b.AddComponent<Image>();
-  face.color = colour;
-  face.cornerRadius = 14;
   std::string buttonName = name;
-  b.AddComponent<Button>().onClick = [&panel, buttonName] { panel.OnButtonClick(buttonName); };
-  auto& text = Element(world, "label", &b, {0, 0}, {180, 64}).AddComponent<Text>();
-  text.text = label;
-  text.fontSize = 26;
-  text.bold = true;
-  text.shadow = false;
+  CardButton(world, name, label, parent, centre, colour, [&panel, buttonName] { panel.OnButtonClick(buttonName); });
 }
 
 }  // namespace
@@ -34,7 +18,7 @@ GameObject* DataTransferCodeInputPanelPrefab(World& world) {
   const bool ja = world.services().system && world.services().system->language() == SystemLanguage::Japanese;
   const Define& define = Define::Instance();
 
-  GameObject& root = Element(world, "DataTransferCodeInputPanel", nullptr, {0, -80}, {480, 360});
+  GameObject& root = UiElement(world, "DataTransferCodeInputPanel", nullptr, {0, -80}, {480, 360});
   root.GetComponent<UiRect>()->blocksPointer = true;
   root.AddComponent<Panel>();
   auto& card = root.AddComponent<Image>();
@@ -42,13 +26,13 @@ GameObject* DataTransferCodeInputPanelPrefab(World& world) {
   card.cornerRadius = 24;
   auto& panel = root.AddComponent<DataTransferCodeInputPanel>();
 
-  auto& prompt = Element(world, "prompt", &root, {0, -110}, {440, 80}).AddComponent<Text>();
+  auto& prompt = UiElement(world, "prompt", &root, {0, -110}, {440, 80}).AddComponent<Text>();
   prompt.text = ja ? "機種変更コードを入力してください" : "Enter your save-code";
   prompt.fontSize = 26;
   prompt.color = {0.15f, 0.2f, 0.3f, 1};
   prompt.shadow = false;
 
-  GameObject& field = Element(world, "inputField", &root, {0, -10}, {420, 72});
+  GameObject& field = UiElement(world, "inputField", &root, {0, -10}, {420, 72});
   auto& fieldBack = field.AddComponent<Image>();
   fieldBack.color = {1, 1, 1, 1};
   fieldBack.cornerRadius = 10;

@@ -5,6 +5,7 @@
 #include "creature/NameInputPanel.h"
 #include "creature/PlayerSelectPanel.h"
 #include "creature/TapRipple.h"
+#include "ui/UiElement.h"
 
 namespace pelluvia {
 
@@ -12,14 +13,6 @@ namespace {
 bool Japanese(World& world) {
   ISystem* system = world.services().system;
   return !system || system->language() == SystemLanguage::Japanese;
-}
-
-GameObject& UiObject(World& world, const char* name, GameObject* parent, Vec2 centre, Vec2 size) {
-  GameObject& o = world.CreateObject(name);
-  o.transform.SetParent(parent);
-  o.transform.localPosition = {centre.x, centre.y, 0};
-  o.AddComponent<UiRect>().size = size;
-  return o;
 }
 
 void Label(GameObject& o, const std::string& text, Color color) {
@@ -31,7 +24,7 @@ void Label(GameObject& o, const std::string& text, Color color) {
 
 GameObject& PanelButton(World& world, const char* name, GameObject& parent, Vec2 centre, bool filled,
                         const std::string& text, std::function<void()> onClick) {
-  GameObject& b = UiObject(world, name, &parent, centre, {170, 64});
+  GameObject& b = UiElement(world, name, &parent, centre, {170, 64});
   b.AddComponent<Image>().picture = filled ? "pill_filled" : "pill_outlined";
   Label(b, text, filled ? Color{1, 1, 1, 1} : Color{0.15f, 0.2f, 0.25f, 1});
   b.AddComponent<Button>().onClick = std::move(onClick);
@@ -39,7 +32,7 @@ GameObject& PanelButton(World& world, const char* name, GameObject& parent, Vec2
 }
 
 GameObject& PanelCard(World& world, const char* name, Vec2 size) {
-  GameObject& panel = UiObject(world, name, nullptr, {0, 0}, size);
+  GameObject& panel = UiElement(world, name, nullptr, {0, 0}, size);
   panel.GetComponent<UiRect>()->blocksPointer = true;
   panel.AddComponent<Image>().picture = "panel";
   panel.AddComponent<Panel>();
@@ -63,9 +56,9 @@ GameObject* MakeNamePanel(World& world) {
   auto& logic = panel.AddComponent<NameInputPanel>();
   NameInputPanel* p = &logic;
 
-  Label(UiObject(world, "title", &panel, {0, -95}, {400, 40}), ja ? "名前を入力してください" : "Enter a name",
+  Label(UiElement(world, "title", &panel, {0, -95}, {400, 40}), ja ? "名前を入力してください" : "Enter a name",
         {0.15f, 0.2f, 0.25f, 1});
-  GameObject& field = UiObject(world, "input", &panel, {0, -20}, {380, 60});
+  GameObject& field = UiElement(world, "input", &panel, {0, -20}, {380, 60});
   field.AddComponent<Image>().color = {1, 1, 1, 1};
   auto& input = field.AddComponent<InputField>();
   input.onValueChanged = [p](const std::string&) { p->OnTextChange(); };

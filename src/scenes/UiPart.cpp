@@ -5,7 +5,7 @@
 #include "online/DataTransferManager.h"
 #include "scenes/CreatureTemplates.h"
 #include "scenes/SceneParts.h"
-#include "scenes/UiElement.h"
+#include "ui/UiElement.h"
 #include "ui/AdLoadCanvas.h"
 #include "ui/AlphaTween.h"
 #include "ui/ButtonManager.h"
