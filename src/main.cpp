@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
   options.language = language;
   options.seed = seed;
   options.dev = dev;
+  options.verbose = verbose;
   options.serverRoot = server;
   options.registerScenes = RegisterScenes;
   options.bootScene = BOOT_SCENE;

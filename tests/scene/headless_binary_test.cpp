@@ -61,6 +61,17 @@ TEST(HeadlessBinary, FirstLaunchThenRelaunchOverOneDataFolder) {
   EXPECT_EQ(std::count(states.begin(), states.end(), "NEW"), 0);
 }
 
+TEST(HeadlessBinary, LogLinesBecomeEventsOnlyWhenVerbose) {
+  ScratchDir quiet, verbose;
+  ProgramResult plain = Headless(quiet, "frames 30\n");
+  ProgramResult told = Headless(verbose, "frames 30\n", {"--verbose"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  ASSERT_EQ(told.exitCode, 0) << told.err;
+  EXPECT_TRUE(Field(plain.Events(), "log", "text").empty());
+  auto lines = Field(told.Events(), "log", "text");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "scene loaded: default"), lines.end());
+}
+
 TEST(HeadlessBinary, AScriptErrorNamesItsLineAndFails) {
   struct Case {
     const char* script;

@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessGame.h"
 
 #include "platform/Assets.h"
+#include "platform/headless/LogEvents.h"
 #include "platform/headless/RecordingAudio.h"
 
 #include <spdlog/spdlog.h>
@@ -30,6 +31,7 @@ HeadlessGame::HeadlessGame(HeadlessOptions options)
       common_(options_.dataDir, options_.language, options_.dev, options_.out),
       dialogs_(&common_.events) {
   if (options_.makeNotifications) notifications_ = options_.makeNotifications(&common_.events);
+  if (options_.verbose) logEvents_ = std::make_unique<LogEvents>(&common_.events);
   auto audio = std::make_unique<RecordingAudio>(&common_.events, FindAssetRoot());
   audio_ = audio.get();
   common_.audio = std::move(audio);

@@ -28,6 +28,7 @@ struct HeadlessOptions {
   SystemLanguage language = SystemLanguage::Japanese;
   uint64_t seed = 1;
   bool dev = false;
+  bool verbose = false;                // log lines also as "log" events
   std::string serverRoot;              // empty: the default
   std::FILE* out = stdout;             // JSON lines; nullptr to keep them only for the observer
   std::function<void(World&)> registerScenes;
@@ -42,6 +43,7 @@ struct HeadlessOptions {
 class OffscreenCanvas;
 
 class RecordingAudio;
+class LogEvents;
 
 class HeadlessGame : public ScriptHost {
  public:
@@ -92,6 +94,7 @@ class HeadlessGame : public ScriptHost {
   std::unique_ptr<OffscreenCanvas> canvas_;
   std::unique_ptr<INotificationService> notifications_;  // from options_.makeNotifications
   RecordingAudio* audio_ = nullptr;
+  std::unique_ptr<LogEvents> logEvents_;
 };
 
 // Runs a script (a file, or standard input for "" or "-") against a headless game: one JSON
