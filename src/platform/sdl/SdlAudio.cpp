@@ -1,7 +1,8 @@
 #include "platform/sdl/SdlAudio.h"
 
+#include "platform/sdl/MixerLibrary.h"
+
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -17,11 +18,14 @@ int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f,
 
 using Mixer = SdlAudio::Mixer;
 
+// Set once the library is loaded; every call below runs only with the mixer open.
+const MixerApi* mix = nullptr;
+
 // The first channel not owned by a player that is free, or -1.
 int FreeSharedChannel(const Mixer& mixer) {
   if (!mixer.opened) return -1;
   for (int c = mixer.reserved; c < kChannels; ++c)
-    if (Mix_Playing(c) == 0) return c;
+    if (mix->Playing(c) == 0) return c;
   return -1;
 }
 
@@ -30,7 +34,7 @@ class SdlClip : public AudioClip {
   SdlClip(std::string name, Mix_Chunk* chunk, double length, std::shared_ptr<Mixer> mixer)
       : AudioClip(std::move(name), length), chunk_(chunk), mixer_(std::move(mixer)) {}
   ~SdlClip() override {
-    if (chunk_) Mix_FreeChunk(chunk_);
+    if (chunk_) mix->FreeChunk(chunk_);
   }
   // Null when running silent or after the mixer closed.
   Mix_Chunk* chunk() const { return mixer_->opened ? chunk_ : nullptr; }
@@ -57,7 +61,7 @@ class SdlPlayer : public IAudioPlayer {
   const std::shared_ptr<const AudioClip>& clip() const override { return clip_; }
   void SetVolume(float v) override {
     volume_ = std::clamp(v, 0.0f, 1.0f);
-    if (live()) Mix_Volume(channel_, MixVolume(volume_));
+    if (live()) mix->Volume(channel_, MixVolume(volume_));
   }
   float volume() const override { return volume_; }
   void SetLoop(bool loop) override { loop_ = loop; }
@@ -69,24 +73,24 @@ class SdlPlayer : public IAudioPlayer {
     silentPlaying_ = true;
     Mix_Chunk* chunk = ChunkOf(clip_);
     if (!chunk || !live()) return;
-    Mix_Volume(channel_, MixVolume(volume_));
-    Mix_PlayChannel(channel_, chunk, loop_ ? -1 : 0);
+    mix->Volume(channel_, MixVolume(volume_));
+    mix->PlayChannelTimed(channel_, chunk, loop_ ? -1 : 0, -1);
   }
   void Stop() override {
     silentPlaying_ = false;
-    if (live()) Mix_HaltChannel(channel_);
+    if (live()) mix->HaltChannel(channel_);
   }
   void PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volumeScale) override {
     Mix_Chunk* chunk = ChunkOf(clip);
     const int channel = FreeSharedChannel(*mixer_);
     if (!chunk || channel < 0) return;
     // The volume is set before the start so the first samples already have it.
-    Mix_Volume(channel, MixVolume(volume_ * volumeScale));
-    Mix_PlayChannel(channel, chunk, 0);
+    mix->Volume(channel, MixVolume(volume_ * volumeScale));
+    mix->PlayChannelTimed(channel, chunk, 0, -1);
   }
   bool isPlaying() const override {
     if (!live()) return silentPlaying_ && clip_ && loop_;
-    return Mix_Playing(channel_) != 0;
+    return mix->Playing(channel_) != 0;
   }
 
  private:
@@ -110,22 +114,24 @@ SdlAudio::SdlAudio(std::filesystem::path assetRoot) : assetRoot_(std::move(asset
     }
     initedSubsystem_ = true;
   }
-  Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
-    spdlog::warn("audio: no audio device ({}); running silent", Mix_GetError());
+  mix = LoadMixer();
+  if (!mix) return;
+  mix->Init(MIX_INIT_OGG);
+  if (mix->OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    spdlog::warn("audio: no audio device ({}); running silent", SDL_GetError());
     return;
   }
   mixer_->opened = true;
-  Mix_AllocateChannels(kChannels);
+  mix->AllocateChannels(kChannels);
 }
 
 SdlAudio::~SdlAudio() {
   if (mixer_->opened) {
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    mix->HaltChannel(-1);
+    mix->CloseAudio();
     mixer_->opened = false;
   }
-  Mix_Quit();
+  if (mix) mix->Quit();
   if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -133,14 +139,14 @@ std::shared_ptr<const AudioClip> SdlAudio::LoadClip(const std::string& resourceP
   const auto file = FindClipFile(assetRoot_, resourcePath);
   if (!file) return nullptr;
   if (!mixer_->opened) return std::make_shared<SdlClip>(ClipNameOf(resourcePath), nullptr, 0.0, mixer_);
-  Mix_Chunk* chunk = Mix_LoadWAV(file->c_str());
+  Mix_Chunk* chunk = mix->LoadWAV_RW(SDL_RWFromFile(file->c_str(), "rb"), 1);
   if (!chunk) {
-    spdlog::warn("audio: cannot decode {}: {}", file->string(), Mix_GetError());
+    spdlog::warn("audio: cannot decode {}: {}", file->string(), SDL_GetError());
     return nullptr;
   }
   int rate = 0, channels = 0;
   Uint16 format = 0;
-  Mix_QuerySpec(&rate, &format, &channels);
+  mix->QuerySpec(&rate, &format, &channels);
   const double frameBytes = (SDL_AUDIO_BITSIZE(format) / 8.0) * channels;
   const double length = rate > 0 ? chunk->alen / frameBytes / rate : 0.0;
   return std::make_shared<SdlClip>(ClipNameOf(resourcePath), chunk, length, mixer_);
@@ -150,7 +156,7 @@ std::unique_ptr<IAudioPlayer> SdlAudio::CreatePlayer(AudioPlayerKind /*kind*/) {
   int channel = -1;
   if (mixer_->opened && mixer_->reserved < kChannels - 1) {
     channel = mixer_->reserved++;
-    Mix_ReserveChannels(mixer_->reserved);
+    mix->ReserveChannels(mixer_->reserved);
   }
   return std::make_unique<SdlPlayer>(mixer_, channel);
 }
