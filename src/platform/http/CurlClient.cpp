@@ -1,6 +1,6 @@
 #include "platform/http/CurlClient.h"
 
-#include <curl/curl.h>
+#include "platform/http/CurlLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,10 +15,8 @@
 namespace pelluvia::http {
 namespace {
 
-void GlobalInitOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// Loaded on first use, on whichever thread needs it first (the worker, or a blocking Fetch).
+const CurlApi* Curl() { return LoadCurl(); }
 
 // Used when the server's status line carries no phrase (HTTP/2 never does).
 const char* StandardPhrase(long status) {
@@ -58,11 +56,9 @@ struct Transfer {
   bool overCap = false;
   char errbuf[CURL_ERROR_SIZE] = {};
 
-  Transfer(Request r, std::function<void(Response)> cb) : request(std::move(r)), onDone(std::move(cb)) {
-    easy = curl_easy_init();
-  }
+  Transfer(Request r, std::function<void(Response)> cb) : request(std::move(r)), onDone(std::move(cb)) {}
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
+    if (easy) Curl()->easy_cleanup(easy);
   }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -97,36 +93,37 @@ struct Transfer {
   }
 
   bool Configure() {
+    if (Curl()) easy = Curl()->easy_init();
     if (!easy) return false;
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    Curl()->easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    Curl()->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    Curl()->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl()->easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     // Addresses come from the network (notice pictures); nothing but the web is fetched.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSec * 1000));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutSec * 1000));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    Curl()->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl()->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl()->easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSec * 1000));
+    Curl()->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutSec * 1000));
+    Curl()->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+    Curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    Curl()->easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    Curl()->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    Curl()->easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    Curl()->easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+    Curl()->easy_setopt(easy, CURLOPT_PRIVATE, this);
     return true;
   }
 
   Response Finish(CURLcode code) {
     Response r;
-    if (easy) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+    if (easy) Curl()->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
     if (!easy) {
       r.error = "could not start a transfer";
     } else if (overCap || code == CURLE_FILESIZE_EXCEEDED) {
       r.error = "reply larger than " + std::to_string(request.maxBytes) + " bytes";
     } else if (code != CURLE_OK) {
-      r.error = errbuf[0] ? errbuf : curl_easy_strerror(code);
+      r.error = errbuf[0] ? errbuf : Curl()->easy_strerror(code);
     } else if (r.status >= 400) {
       r.error = std::to_string(r.status) + " " + (phrase.empty() ? StandardPhrase(r.status) : phrase);
     }
@@ -156,7 +153,19 @@ struct CurlClient::Impl {
   CURLM* multi = nullptr;
   std::thread worker;
 
+  std::condition_variable wake;  // the worker while it has no multi handle
+
   void Run() {
+    const CurlApi* curl = Curl();
+    CURLM* m = curl ? curl->multi_init() : nullptr;
+    {
+      std::lock_guard lock(mutex);
+      multi = m;  // from here Submit wakes the handle's poll
+    }
+    if (!m) {
+      FailEverything();
+      return;
+    }
     std::vector<std::unique_ptr<Transfer>> active;
     for (;;) {
       std::vector<std::unique_ptr<Transfer>> fresh;
@@ -166,27 +175,41 @@ struct CurlClient::Impl {
         fresh.swap(submitted);
       }
       for (auto& t : fresh) {
-        if (t->Configure() && curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
+        if (t->Configure() && curl->multi_add_handle(m, t->easy) == CURLM_OK) {
           active.push_back(std::move(t));
         } else {
           Deliver(*t, t->Finish(CURLE_FAILED_INIT));
         }
       }
       int running = 0;
-      curl_multi_perform(multi, &running);
+      curl->multi_perform(m, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* msg = curl->multi_info_read(m, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         auto it = std::find_if(active.begin(), active.end(), [&](auto& t) { return t->easy == msg->easy_handle; });
         if (it == active.end()) continue;
         CURLcode code = msg->data.result;  // read before the handle is removed
-        curl_multi_remove_handle(multi, (*it)->easy);
+        curl->multi_remove_handle(m, (*it)->easy);
         Deliver(**it, (*it)->Finish(code));
         active.erase(it);
       }
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      curl->multi_poll(m, nullptr, 0, 1000, nullptr);
     }
-    for (auto& t : active) curl_multi_remove_handle(multi, t->easy);
+    for (auto& t : active) curl->multi_remove_handle(m, t->easy);
+  }
+
+  // Without the library every request fails at once with the reason, until the client ends.
+  void FailEverything() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      std::vector<std::unique_ptr<Transfer>> fresh;
+      fresh.swap(submitted);
+      lock.unlock();
+      for (auto& t : fresh) Deliver(*t, t->Finish(CURLE_FAILED_INIT));
+      lock.lock();
+      if (stopping) return;
+      if (submitted.empty()) wake.wait(lock, [&] { return stopping || !submitted.empty(); });
+    }
   }
 
   void Deliver(Transfer& t, Response r) {
@@ -197,28 +220,33 @@ struct CurlClient::Impl {
 };
 
 CurlClient::CurlClient() : impl_(std::make_unique<Impl>()) {
-  GlobalInitOnce();
-  impl_->multi = curl_multi_init();
+  // The worker loads the library, so the game's start does not wait for it.
   impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
 }
 
 CurlClient::~CurlClient() {
+  CURLM* m = nullptr;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
+    m = impl_->multi;
   }
-  curl_multi_wakeup(impl_->multi);
+  impl_->wake.notify_all();
+  if (m) Curl()->multi_wakeup(m);
   impl_->worker.join();
-  curl_multi_cleanup(impl_->multi);
+  if (impl_->multi) Curl()->multi_cleanup(impl_->multi);
 }
 
 void CurlClient::Submit(Request request, std::function<void(Response)> onDone) {
+  CURLM* m = nullptr;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->submitted.push_back(std::make_unique<Transfer>(std::move(request), std::move(onDone)));
     ++impl_->inFlight;
+    m = impl_->multi;  // null while the worker is still loading: it looks at `submitted` first
   }
-  curl_multi_wakeup(impl_->multi);
+  impl_->wake.notify_all();
+  if (m) Curl()->multi_wakeup(m);
 }
 
 void CurlClient::Poll() {
@@ -237,10 +265,9 @@ bool CurlClient::WaitIdle(double timeoutSec) {
 }
 
 Response CurlClient::Fetch(const Request& request) {
-  GlobalInitOnce();
   Transfer t(request, nullptr);
   if (!t.Configure()) return t.Finish(CURLE_FAILED_INIT);
-  return t.Finish(curl_easy_perform(t.easy));
+  return t.Finish(Curl()->easy_perform(t.easy));
 }
 
 }  // namespace pelluvia::http

@@ -1,0 +1,29 @@
+// libcurl, loaded by the HTTP worker when it starts rather than linked: curl and its TLS stack would
+// otherwise cost every start of the game about 8 ms of library loading before the first frame.
+#pragma once
+#include <curl/curl.h>
+
+namespace pelluvia::http {
+
+struct CurlApi {
+  CURL* (*easy_init)();
+  void (*easy_cleanup)(CURL*);
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  CURLcode (*easy_perform)(CURL*);
+  const char* (*easy_strerror)(CURLcode);
+  CURLM* (*multi_init)();
+  CURLMcode (*multi_cleanup)(CURLM*);
+  CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_perform)(CURLM*, int*);
+  CURLMsg* (*multi_info_read)(CURLM*, int*);
+  CURLMcode (*multi_poll)(CURLM*, struct curl_waitfd[], unsigned int, int, int*);
+  CURLMcode (*multi_wakeup)(CURLM*);
+};
+
+// The library's functions, loaded and globally initialised once (thread-safe); null, with the
+// reason logged, when it cannot be loaded.
+const CurlApi* LoadCurl();
+
+}  // namespace pelluvia::http
