@@ -2,32 +2,31 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/DynamicLibrary.h"
+
 namespace pelluvia {
 
 namespace {
-template <class F>
-bool Bind(void* library, const char* name, F& slot) {
-  slot = reinterpret_cast<F>(SDL_LoadFunction(library, name));
-  if (!slot) spdlog::warn("audio: {} is missing from SDL2_mixer", name);
-  return slot != nullptr;
-}
-
 MixerApi* Open() {
-  void* library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+  std::string error;
+  void* library = DynamicLibrary::Open("libSDL2_mixer-2.0.so.0", error);
   if (!library) {
-    spdlog::warn("audio: SDL2_mixer cannot be loaded ({}); running silent", SDL_GetError());
+    spdlog::warn("audio: SDL2_mixer cannot be loaded ({}); running silent", error);
     return nullptr;
   }
+  auto Bind = [library](const char* name, auto& slot) {
+    return DynamicLibrary::Bind(library, "SDL2_mixer", name, slot);
+  };
   static MixerApi api;
-  bool ok = Bind(library, "Mix_Init", api.Init) & Bind(library, "Mix_Quit", api.Quit) &
-            Bind(library, "Mix_OpenAudio", api.OpenAudio) & Bind(library, "Mix_CloseAudio", api.CloseAudio) &
-            Bind(library, "Mix_AllocateChannels", api.AllocateChannels) &
-            Bind(library, "Mix_ReserveChannels", api.ReserveChannels) & Bind(library, "Mix_QuerySpec", api.QuerySpec) &
-            Bind(library, "Mix_LoadWAV_RW", api.LoadWAV_RW) & Bind(library, "Mix_FreeChunk", api.FreeChunk) &
-            Bind(library, "Mix_PlayChannelTimed", api.PlayChannelTimed) & Bind(library, "Mix_Volume", api.Volume) &
-            Bind(library, "Mix_HaltChannel", api.HaltChannel) & Bind(library, "Mix_Playing", api.Playing);
+  bool ok = Bind("Mix_Init", api.Init) & Bind("Mix_Quit", api.Quit) &
+            Bind("Mix_OpenAudio", api.OpenAudio) & Bind("Mix_CloseAudio", api.CloseAudio) &
+            Bind("Mix_AllocateChannels", api.AllocateChannels) &
+            Bind("Mix_ReserveChannels", api.ReserveChannels) & Bind("Mix_QuerySpec", api.QuerySpec) &
+            Bind("Mix_LoadWAV_RW", api.LoadWAV_RW) & Bind("Mix_FreeChunk", api.FreeChunk) &
+            Bind("Mix_PlayChannelTimed", api.PlayChannelTimed) & Bind("Mix_Volume", api.Volume) &
+            Bind("Mix_HaltChannel", api.HaltChannel) & Bind("Mix_Playing", api.Playing);
   if (!ok) {
-    SDL_UnloadObject(library);
+    dlclose(library);
     return nullptr;
   }
   return &api;  // kept loaded for the life of the process
