@@ -103,19 +103,24 @@ int main(int argc, char** argv) {
     clockMicros = micros;
   }
 
+  // What both back ends are told about this launch.
+  auto launch = [&](LaunchOptions& o) {
+    o.dataDir = dataDir;
+    o.clockMicros = clockMicros;
+    o.zone = zone;
+    o.language = language;
+    o.seed = seed;
+    o.dev = dev;
+    o.registerScenes = RegisterScenes;
+    o.bootScene = BOOT_SCENE;
+    o.assetDir = assets;
+    o.overlays = {FaderColour};
+  };
+
   if (!headless) {
     DesktopOptions window;
-    window.dataDir = dataDir;
-    window.clockMicros = clockMicros;
-    window.zone = zone;
-    window.language = language;
-    window.seed = seed;
-    window.dev = dev;
+    launch(window);
     window.out = windowScript.empty() ? nullptr : stdout;
-    window.registerScenes = RegisterScenes;
-    window.bootScene = BOOT_SCENE;
-    window.assetDir = assets;
-    window.overlays = {FaderColour};
     window.onClose = QuitFromWindow;
     window.renderer = renderer;
     window.title = Define::Instance().APP_TITLE;
@@ -132,18 +137,9 @@ int main(int argc, char** argv) {
   }
 
   HeadlessOptions options;
-  options.dataDir = dataDir;
-  options.clockMicros = clockMicros;
-  options.zone = zone;
-  options.language = language;
-  options.seed = seed;
-  options.dev = dev;
+  launch(options);
   options.verbose = verbose;
   options.serverRoot = server;
-  options.registerScenes = RegisterScenes;
-  options.bootScene = BOOT_SCENE;
-  options.assetDir = assets;
-  options.overlays = {FaderColour};
   if (notifications == "desktop")
     options.makeNotifications = [dataDir](IEventSink* events) -> std::unique_ptr<INotificationService> {
       return std::make_unique<DesktopNotifications>(dataDir, Define::Instance().APP_TITLE, events);

@@ -13,6 +13,7 @@
 #include "platform/SqlitePreferences.h"
 #include "platform/World.h"
 #include "platform/driver/CommonServices.h"
+#include "platform/driver/LaunchOptions.h"
 #include "platform/driver/ScriptHost.h"
 #include "platform/headless/HeadlessDialogs.h"
 #include "platform/headless/HeadlessServices.h"
@@ -21,21 +22,10 @@
 
 namespace pelluvia {
 
-struct HeadlessOptions {
-  std::string dataDir;                 // required: where the preference store lives
-  std::optional<int64_t> clockMicros;  // start of the wall clock; default now
-  std::string zone;                    // IANA zone; empty: the system's
-  SystemLanguage language = SystemLanguage::Japanese;
-  uint64_t seed = 1;
-  bool dev = false;
+struct HeadlessOptions : LaunchOptions {
+  HeadlessOptions() { out = stdout; }
   bool verbose = false;                // log lines also as "log" events
   std::string serverRoot;              // empty: the default
-  std::FILE* out = stdout;             // JSON lines; nullptr to keep them only for the observer
-  std::function<void(World&)> registerScenes;
-  std::string bootScene;
-  std::string assetDir;  // empty: found (see FindAssetRoot)
-  // Drawn over everything in pictures (`shot`): the screen fader.
-  std::vector<FrameRenderer::OverlaySource> overlays;
   // Another notification service in place of the recorder (given the event sink); empty: the recorder.
   std::function<std::unique_ptr<INotificationService>(IEventSink*)> makeNotifications;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/driver/CommonServices.h"
+#include "platform/driver/LaunchOptions.h"
 #include "platform/driver/ScriptHost.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/sdl/DrawnDialogs.h"
@@ -23,18 +24,7 @@ namespace pelluvia {
 
 class Screen;
 
-struct DesktopOptions {
-  std::string dataDir;
-  std::optional<int64_t> clockMicros;  // the wall clock starts here and runs on; default now
-  std::string zone;
-  SystemLanguage language = SystemLanguage::Japanese;
-  uint64_t seed = 1;
-  bool dev = false;
-  std::FILE* out = nullptr;  // JSON event lines (a script run prints them)
-  std::function<void(World&)> registerScenes;
-  std::string bootScene;
-  std::string assetDir;
-  std::vector<FrameRenderer::OverlaySource> overlays;
+struct DesktopOptions : LaunchOptions {
   // The window's close button: returns true when the game took care of quitting itself.
   std::function<bool(World&)> onClose;
   // "software", "accelerated" or empty: chosen (software when the GL is a software one).
