@@ -18,67 +18,32 @@ const Color kInk{0.13f, 0.15f, 0.19f, 1};
 const Color kAccent{0.12f, 0.46f, 0.62f, 1};
 }  // namespace
 
-void DrawnDialogs::SetLabels(const std::string& confirm, const std::string& refuse, const std::string& single) {
-  confirm_ = confirm;
-  refuse_ = refuse;
-  single_ = single;
-}
-
-void DrawnDialogs::Open(const char* kind, const std::string& title, const std::string& text, DialogCallback cb) {
-  Shown s;
-  s.dialog = OpenDialog{kind, title, text, confirm_, refuse_, single_, std::move(cb)};
-  s.id = nextId_++;
-  if (events_) events_->Emit("dialog", s.dialog.ToJson());
-  open_.push_back(std::move(s));
-}
-
-nlohmann::json DrawnDialogs::ToJson() const {
-  nlohmann::json out = nlohmann::json::array();
-  for (auto& s : open_) out.push_back(s.dialog.ToJson());
-  return out;
-}
-
-void DrawnDialogs::Answer(size_t index, bool yes) {
-  // Taken out first: the callback may open the next dialog.
-  OpenDialog d = std::move(open_[index].dialog);
-  open_.erase(open_.begin() + static_cast<long>(index));
-  bool result = d.kind == "choice" ? yes : true;
-  if (d.callback) d.callback(result);
-}
-
-bool DrawnDialogs::AnswerTop(bool yes) {
-  if (open_.empty()) return false;
-  Answer(open_.size() - 1, yes);
-  return true;
-}
-
-bool DrawnDialogs::AnswerOldest(bool yes) {
-  if (open_.empty()) return false;
-  Answer(0, yes);
-  return true;
-}
-
-int DrawnDialogs::ButtonAt(const Shown& s, Vec2 p) const {
-  if (s.confirmButton.Contains(p)) return 1;
-  if (s.dialog.kind == "choice" && s.refuseButton.Contains(p)) return 0;
+int DrawnDialogs::ButtonAt(const OpenDialog& d, Vec2 p) const {
+  auto it = buttons_.find(d.id);
+  if (it == buttons_.end()) return -1;
+  if (it->second.confirm.Contains(p)) return 1;
+  if (d.kind == "choice" && it->second.refuse.Contains(p)) return 0;
   return -1;
 }
 
 void DrawnDialogs::PointerDown(Vec2 canvas) {
-  if (open_.empty()) return;
-  open_.back().armed = ButtonAt(open_.back(), canvas);
+  if (open().empty()) return;
+  armedDialog_ = open().back().id;
+  armed_ = ButtonAt(open().back(), canvas);
 }
 
 void DrawnDialogs::PointerUp(Vec2 canvas) {
-  if (open_.empty()) return;
-  Shown& top = open_.back();
-  int armed = top.armed;
-  top.armed = -1;
-  if (armed >= 0 && ButtonAt(top, canvas) == armed) Answer(open_.size() - 1, armed == 1);
+  if (open().empty()) return;
+  const int armed = open().back().id == armedDialog_ ? armed_ : -1;
+  armed_ = -1;
+  if (armed >= 0 && ButtonAt(open().back(), canvas) == armed) AnswerTop(armed == 1);
 }
 
 void DrawnDialogs::Draw(FrameRenderer& renderer, const ScreenLayout& layout) {
-  for (auto& s : open_) {
+  std::erase_if(buttons_, [&](const auto& entry) {
+    return std::none_of(open().begin(), open().end(), [&](const OpenDialog& d) { return d.id == entry.first; });
+  });
+  for (const OpenDialog& s : open()) {
     // Each dialog dims what is behind it, so older ones sink back.
     FillRect(renderer.sdl(), {0, 0, static_cast<float>(layout.outputWidth), static_cast<float>(layout.outputHeight)},
              SDL_Color{6, 14, 22, 120});
@@ -86,7 +51,7 @@ void DrawnDialogs::Draw(FrameRenderer& renderer, const ScreenLayout& layout) {
   }
 }
 
-void DrawnDialogs::DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, Shown& s) {
+void DrawnDialogs::DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, const OpenDialog& s) {
   const float k = layout.canvasScale();
   const float inner = kCardWidth - 2 * kPadding;
   TextCache& texts = renderer.texts();
@@ -97,8 +62,8 @@ void DrawnDialogs::DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, 
                                        t, static_cast<int>(size * k + 0.5f), static_cast<int>(inner * k), bold);
     return tex.height / k;
   };
-  const float titleH = measure(0, s.dialog.title, kTitleSize, true);
-  const float textH = measure(1, s.dialog.text, kTextSize, false);
+  const float titleH = measure(0, s.title, kTitleSize, true);
+  const float textH = measure(1, s.text, kTextSize, false);
   float height = kPadding + (titleH > 0 ? titleH + kGap * 0.6f : 0) + textH + kGap * 1.6f + kButtonHeight + kPadding;
   height = std::min(height, kCanvasHeight - 40);
   PixelRect card{(kCanvasWidth - kCardWidth) / 2, (kCanvasHeight - height) / 2, kCardWidth, height};
@@ -114,28 +79,30 @@ void DrawnDialogs::DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, 
   float y = card.y + kPadding;
   const char* base = reinterpret_cast<const char*>(&s);
   if (titleH > 0) {
-    renderer.DrawText(base + 0, static_cast<unsigned long long>(s.id), s.dialog.title, kTitleSize, true, kInk, 1, false,
+    renderer.DrawText(base + 0, static_cast<unsigned long long>(s.id), s.title, kTitleSize, true, kInk, 1, false,
                       px({card.x + kPadding, y, inner, titleH}), 0, true);
     y += titleH + kGap * 0.6f;
   }
   if (textH > 0)
-    renderer.DrawText(base + 1, static_cast<unsigned long long>(s.id), s.dialog.text, kTextSize, false, kInk, 1, false,
+    renderer.DrawText(base + 1, static_cast<unsigned long long>(s.id), s.text, kTextSize, false, kInk, 1, false,
                       px({card.x + kPadding, y, inner, textH}), 0, true);
 
   const float by = card.y + card.h - kPadding - kButtonHeight;
-  const bool choice = s.dialog.kind == "choice";
+  const bool choice = s.kind == "choice";
   const float bw = choice ? (inner - kGap) / 2 : inner;
   // The confirming button is on the right of a choice, filled; the refusing one is outlined.
-  s.confirmButton = {card.x + kPadding + (choice ? bw + kGap : 0), by, bw, kButtonHeight};
-  s.refuseButton = {card.x + kPadding, by, choice ? bw : 0, kButtonHeight};
-  const std::string& confirmLabel = choice ? s.dialog.confirm : s.dialog.single;
-  Color fill = s.armed == 1 ? Color{kAccent.r * 0.75f, kAccent.g * 0.75f, kAccent.b * 0.75f, 1} : kAccent;
-  FillRoundedRect(r, px(s.confirmButton), kButtonHeight / 2 * k, ToSdl(fill));
-  renderer.DrawText(base + 2, 0, confirmLabel, kTextSize, true, {1, 1, 1, 1}, 1, false, px(s.confirmButton), 1, false);
+  Buttons& b = buttons_[s.id];
+  b.confirm = {card.x + kPadding + (choice ? bw + kGap : 0), by, bw, kButtonHeight};
+  b.refuse = {card.x + kPadding, by, choice ? bw : 0, kButtonHeight};
+  const int armed = armedDialog_ == s.id ? armed_ : -1;
+  const std::string& confirmLabel = choice ? s.confirm : s.single;
+  Color fill = armed == 1 ? Color{kAccent.r * 0.75f, kAccent.g * 0.75f, kAccent.b * 0.75f, 1} : kAccent;
+  FillRoundedRect(r, px(b.confirm), kButtonHeight / 2 * k, ToSdl(fill));
+  renderer.DrawText(base + 2, 0, confirmLabel, kTextSize, true, {1, 1, 1, 1}, 1, false, px(b.confirm), 1, false);
   if (choice) {
-    if (s.armed == 0) FillRoundedRect(r, px(s.refuseButton), kButtonHeight / 2 * k, SDL_Color{30, 117, 158, 40});
-    StrokeRoundedRect(r, px(s.refuseButton), kButtonHeight / 2 * k, std::max(1.0f, 2.5f * k), ToSdl(kAccent));
-    renderer.DrawText(base + 3, 0, s.dialog.refuse, kTextSize, true, kAccent, 1, false, px(s.refuseButton), 1, false);
+    if (armed == 0) FillRoundedRect(r, px(b.refuse), kButtonHeight / 2 * k, SDL_Color{30, 117, 158, 40});
+    StrokeRoundedRect(r, px(b.refuse), kButtonHeight / 2 * k, std::max(1.0f, 2.5f * k), ToSdl(kAccent));
+    renderer.DrawText(base + 3, 0, s.refuse, kTextSize, true, kAccent, 1, false, px(b.refuse), 1, false);
   }
 }
 
