@@ -23,20 +23,18 @@ cpu_percent() {
   awk -v d=$((b - a)) -v t="$TICK" -v s="$SECONDS_MEASURED" 'BEGIN { printf "%.1f", 100 * d / t / s }'
 }
 rss_mb() { awk '/VmRSS/ {printf "%.0f", $2 / 1024}' "/proc/$1/status"; }
-# Milliseconds from launch to the first frame on screen, median of 5 runs.
-startup_ms() {
-  local times=() i t0 line
-  for i in 1 2 3 4 5; do
-    t0=$(date +%s%N)
-    PELLUVIA_FIRST_FRAME_REPORT=1 "$@" 2>"$WORK/start.err" >/dev/null &
-    local pid=$!
-    for _ in $(seq 200); do grep -q first-frame "$WORK/start.err" 2>/dev/null && break; sleep 0.02; done
-    line=$(grep first-frame "$WORK/start.err" | head -1 | awk '{print $2}')
-    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-    times+=($(( (line - t0) / 1000000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
+# Milliseconds from launch to the first frame on screen, one run.
+startup_once() {
+  local t0 line pid
+  t0=$(date +%s%N)
+  PELLUVIA_FIRST_FRAME_REPORT=1 "$@" 2>"$WORK/start.err" >/dev/null &
+  pid=$!
+  for _ in $(seq 200); do grep -q first-frame "$WORK/start.err" 2>/dev/null && break; sleep 0.01; done
+  line=$(grep first-frame "$WORK/start.err" | head -1 | awk '{print $2}')
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  echo $(( (line - t0) / 1000000 ))
 }
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 # The game answers its first-launch dialogs, then the creature swims for a while.
 printf 'run 2\nanswer yes\nrun 1\nanswer yes\nrun 600\n' > "$WORK/swim.txt"
@@ -55,9 +53,17 @@ sleep 3; GL_CPU=$(cpu_percent $BP); GL_RSS=$(rss_mb $BP); kill $BP; wait $BP 2>/
 sleep 5; GGL_CPU=$(cpu_percent $GP); GGL_RSS=$(rss_mb $GP); kill $GP; wait $GP 2>/dev/null || true
 echo "GL path:       bare ${GL_CPU}% (${GL_RSS} MB)   game ${GGL_CPU}% (${GGL_RSS} MB)"
 
-BS=$(startup_ms "$BARE" "$ROOT/assets")
-GS=$(startup_ms "$GAME" --lang ja --data "$WORK/data-start")
-echo "start-up to first frame (median of 5): bare ${BS} ms   game ${GS} ms   ratio $(awk -v a="$GS" -v b="$BS" 'BEGIN{printf "%.2f", a/b}')"
+# Taken in turns, so a change in the machine's load falls on both; the game's first launch (the
+# one that decodes its pictures for the later ones) is not counted.
+STARTS=${STARTS:-15}
+startup_once "$GAME" --lang ja --data "$WORK/data-start" >/dev/null
+: >"$WORK/bare.ms"; : >"$WORK/game.ms"
+for _ in $(seq "$STARTS"); do
+  startup_once "$BARE" "$ROOT/assets" >>"$WORK/bare.ms"
+  startup_once "$GAME" --lang ja --data "$WORK/data-start" >>"$WORK/game.ms"
+done
+BS=$(median <"$WORK/bare.ms"); GS=$(median <"$WORK/game.ms")
+echo "start-up to first frame (median of $STARTS, taken in turns): bare ${BS} ms   game ${GS} ms   ratio $(awk -v a="$GS" -v b="$BS" 'BEGIN{printf "%.2f", a/b}')"
 
 "$GAME" --lang ja --data "$WORK/data-min" >/dev/null 2>&1 & GP=$!
 sleep 4

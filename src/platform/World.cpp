@@ -212,6 +212,7 @@ void World::ApplySceneLoad() {
 
 void World::Step(double deltaTime) {
   if (!pendingScene_.empty()) ApplySceneLoad();
+  loadedAtEndOfStep_ = false;
   inFrame_ = true;
   time_.deltaTime = static_cast<float>(deltaTime);
   time_.time += deltaTime;
@@ -229,7 +230,10 @@ void World::Step(double deltaTime) {
   FlushDestroyed();
   RunOverlay();
   inFrame_ = false;
-  if (!pendingScene_.empty()) ApplySceneLoad();
+  if (!pendingScene_.empty()) {
+    ApplySceneLoad();
+    loadedAtEndOfStep_ = true;
+  }
   pointer_.down = pointer_.up = false;
 }
 

@@ -71,6 +71,8 @@ class World {
   void LoadScene(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
   bool scenePending() const { return !pendingScene_.empty(); }
+  // The last step ended by building a scene whose objects have not started yet.
+  bool sceneLoadedAtEndOfStep() const { return loadedAtEndOfStep_; }
 
   // One frame of `deltaTime` seconds.
   void Step(double deltaTime);
@@ -114,6 +116,7 @@ class World {
   bool quitRequested_ = false;
   bool inFrame_ = false;
   bool building_ = false;
+  bool loadedAtEndOfStep_ = false;
 };
 
 // A reference to a component that may be gone by the time it is used (dialog and timer callbacks

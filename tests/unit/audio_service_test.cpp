@@ -6,12 +6,15 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <vector>
 
 #include "audio/AudioManager.h"
 #include "platform/World.h"
 #include "platform/headless/RecordingAudio.h"
+#include "platform/sdl/BackgroundAudio.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace pelluvia {
@@ -178,6 +181,89 @@ TEST(SdlAudio, PlayersAndClipsThatOutliveTheServiceGoQuiet) {
   player->SetVolume(0.5f);
   player->PlayOneShot(clip, 1);
   player->Stop();
+  EXPECT_FALSE(player->isPlaying());
+  player.reset();
+  clip.reset();
+}
+
+// Polls as the window does once a frame until the worker has opened the device and decoded what
+// was asked (a bound, not a speed check).
+void PollUntilIdle(BackgroundAudio& audio) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  audio.Poll();
+  while (!audio.idle() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    audio.Poll();
+  }
+  audio.Poll();
+  ASSERT_TRUE(audio.idle());
+}
+
+TEST(BackgroundAudio, WhatIsPlayedBeforeTheDeviceOpensStartsOnceItHasAndItsClipIsDecoded) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  BackgroundAudio audio(PELLUVIA_SOURCE_ASSET_DIR);
+  EXPECT_EQ(audio.LoadClip("Audio/BGM/no_such_track"), nullptr);
+  auto music = audio.CreatePlayer(AudioPlayerKind::Music);
+  auto stopped = audio.CreatePlayer(AudioPlayerKind::Music);
+  auto effects = audio.CreatePlayer(AudioPlayerKind::Effect);
+  auto tide = audio.LoadClip("Audio/BGM/bgm_tide");
+  auto shine = audio.LoadClip("Audio/SE/shine3");
+  ASSERT_TRUE(tide && shine);
+  EXPECT_EQ(tide->name(), "bgm_tide");
+  music->SetClip(tide);
+  music->SetLoop(true);
+  music->SetVolume(0.3f);
+  music->Play();
+  EXPECT_TRUE(music->isPlaying()) << "asked for, so it counts as playing while it waits";
+  stopped->SetClip(shine);
+  stopped->Play();
+  stopped->Stop();
+  effects->PlayOneShot(shine, 1);  // not decoded yet: skipped, not queued
+  PollUntilIdle(audio);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_FLOAT_EQ(music->volume(), 0.3f);
+  EXPECT_FALSE(stopped->isPlaying()) << "stopped before it could start";
+  EXPECT_FALSE(effects->isPlaying());
+
+  // Once open, a new player and a decoded clip start at once.
+  auto later = audio.CreatePlayer(AudioPlayerKind::Effect);
+  later->SetClip(shine);
+  later->Play();
+  EXPECT_TRUE(later->isPlaying());
+  music->Stop();
+  EXPECT_FALSE(music->isPlaying());
+}
+
+TEST(BackgroundAudio, NoDeviceRunsSilentAndPlayersOutlivingTheServiceGoQuiet) {
+  std::unique_ptr<IAudioPlayer> player;
+  std::shared_ptr<const AudioClip> clip;
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no_such_driver", SDL_HINT_OVERRIDE);
+  {
+    BackgroundAudio audio(PELLUVIA_SOURCE_ASSET_DIR);
+    clip = audio.LoadClip("Audio/BGM/bgm_moon");
+    ASSERT_NE(clip, nullptr) << "clips are still found, so the game's answers do not change";
+    player = audio.CreatePlayer(AudioPlayerKind::Music);
+    player->SetClip(clip);
+    player->SetLoop(true);
+    player->Play();
+    PollUntilIdle(audio);
+    EXPECT_TRUE(player->isPlaying()) << "music goes on silently, as on a mute device";
+  }
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  {
+    BackgroundAudio audio(PELLUVIA_SOURCE_ASSET_DIR);
+    clip = audio.LoadClip("Audio/SE/food_drop");
+    player = audio.CreatePlayer(AudioPlayerKind::Effect);
+    player->SetClip(clip);
+    player->SetLoop(true);
+    player->Play();
+    PollUntilIdle(audio);
+    EXPECT_TRUE(player->isPlaying());
+  }
+  EXPECT_FALSE(player->isPlaying());
+  player->SetVolume(0.5f);
+  player->PlayOneShot(clip, 1);
+  player->Play();
   EXPECT_FALSE(player->isPlaying());
   player.reset();
   clip.reset();

@@ -60,6 +60,8 @@ TEST(FrameOrder, OneFrameRunsItsStepsInTheEngineOrder) {
     world.Step(1.0 / 60.0);
   }
   EXPECT_EQ(world.sceneName(), "b");
+  // Built after the last step, not yet started: the window waits a step before showing it.
+  EXPECT_TRUE(world.sceneLoadedAtEndOfStep());
   const Log expected = {
       "awake",
       // A tween applies its start value when it starts, then moves in the tween step of each frame.
@@ -68,6 +70,8 @@ TEST(FrameOrder, OneFrameRunsItsStepsInTheEngineOrder) {
       "frame", "update 3", "scene still a", "physics", "hook", "destroy", "build b",
   };
   EXPECT_EQ(log, expected);
+  world.Step(1.0 / 60.0);
+  EXPECT_FALSE(world.sceneLoadedAtEndOfStep());
 }
 
 class Spawner : public Component {

@@ -34,13 +34,15 @@ OffscreenCanvas::OffscreenCanvas(int width, int height, const std::filesystem::p
     SDL_FreeSurface(surface_);
     throw;
   }
-  frame_ = std::make_unique<FrameRenderer>(sdl_, assetRoot, *fonts_);
+  pictures_ = std::make_unique<PictureLoader>(assetRoot, std::filesystem::path());
+  frame_ = std::make_unique<FrameRenderer>(sdl_, *pictures_, *fonts_);
   frame_->overlays = std::move(overlays);
 }
 
 OffscreenCanvas::~OffscreenCanvas() {
   frame_.reset();  // textures go before their renderer
   fonts_.reset();
+  pictures_.reset();
   SDL_DestroyRenderer(sdl_);
   SDL_FreeSurface(surface_);
 }

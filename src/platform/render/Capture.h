@@ -31,6 +31,7 @@ class OffscreenCanvas {
  private:
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<PictureLoader> pictures_;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<FrameRenderer> frame_;
 };

@@ -29,8 +29,8 @@ void ChooseSampling(SDL_Texture* t, const SDL_FRect& dst, const ScreenLayout& la
 }
 }  // namespace
 
-FrameRenderer::FrameRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontLibrary& fonts)
-    : renderer_(renderer), pictures_(renderer, assetRoot), texts_(renderer, fonts) {}
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, PictureLoader& pictures, FontLibrary& fonts)
+    : renderer_(renderer), pictures_(renderer, pictures), texts_(renderer, fonts) {}
 
 ScreenLayout FrameRenderer::Layout(const World& world) const {
   int w = 0, h = 0;
@@ -115,7 +115,10 @@ void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) 
       continue;
     }
     Tint(tex, s->color, 1);
-    SDL_SetTextureBlendMode(tex, s->additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    // An opaque picture at full alpha (the tank) is copied, not blended: the same pixels for less.
+    SDL_SetTextureBlendMode(tex, s->additive                                        ? SDL_BLENDMODE_ADD
+                                 : s->color.a >= 1 && pictures_.IsOpaque(tex) ? SDL_BLENDMODE_NONE
+                                                                              : SDL_BLENDMODE_BLEND);
     ChooseSampling(tex, dst, layout);
     int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
     const float angle = -t.rotation();

@@ -24,7 +24,7 @@ class FrameRenderer {
   // A full-screen colour drawn over everything while its alpha is above 0 (the screen fader).
   using OverlaySource = std::function<std::optional<Color>(const World&)>;
 
-  FrameRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontLibrary& fonts);
+  FrameRenderer(SDL_Renderer* renderer, PictureLoader& pictures, FontLibrary& fonts);
   ~FrameRenderer();
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;

@@ -1,20 +1,20 @@
 #include "platform/render/PictureCache.h"
 
-#include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
 namespace pelluvia {
 
-PictureCache::PictureCache(SDL_Renderer* renderer, const std::filesystem::path& assetRoot) : renderer_(renderer) {
-  std::error_code ec;
-  const auto dir = assetRoot / "Sprites";
-  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != decltype(it){};
-       it.increment(ec)) {
-    if (it->is_regular_file(ec) && it->path().extension() == ".png")
-      files_.try_emplace(it->path().stem().string(), it->path());
+namespace {
+bool AllOpaque(const SDL_Surface& s) {
+  if (!s.format->Amask) return true;
+  for (int y = 0; y < s.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+    for (int x = 0; x < s.w; ++x)
+      if ((row[x] & s.format->Amask) != s.format->Amask) return false;
   }
-  if (files_.empty()) spdlog::warn("no pictures under {}", dir.string());
+  return true;
 }
+}  // namespace
 
 PictureCache::~PictureCache() {
   for (auto& [name, t] : loaded_)
@@ -24,9 +24,15 @@ PictureCache::~PictureCache() {
 SDL_Texture* PictureCache::Get(const std::string& name) {
   if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
   SDL_Texture* t = nullptr;
-  if (auto f = files_.find(name); f != files_.end()) {
-    t = IMG_LoadTexture(renderer_, f->second.c_str());
-    if (!t) spdlog::error("cannot load the picture {}: {}", f->second.string(), IMG_GetError());
+  if (loader_.Has(name)) {
+    std::string error;
+    LoadedSurface s = loader_.Load(name, error);
+    if (s) {
+      t = SDL_CreateTextureFromSurface(renderer_, s.get());
+      if (!t) error = SDL_GetError();
+      else if (AllOpaque(*s)) opaque_.insert(t);
+    }
+    if (!t) spdlog::error("cannot load the picture {}: {}", name, error);
     else SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   } else if (missing_.insert(name).second) {
     spdlog::warn("no picture named {}", name);

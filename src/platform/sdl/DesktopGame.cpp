@@ -13,7 +13,7 @@
 #include "platform/Widgets.h"
 #include "platform/render/Capture.h"
 #include "platform/render/UiTree.h"
-#include "platform/sdl/LazyAudio.h"
+#include "platform/sdl/BackgroundAudio.h"
 
 namespace pelluvia {
 
@@ -54,6 +54,8 @@ DesktopGame::DesktopGame(DesktopOptions options)
   // The window class and app id match the desktop entry.
   setenv("SDL_VIDEO_X11_WMCLASS", "pelluvia", 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "pelluvia", 0);
+  const auto assetRoot = FindAssetRoot(options_.assetDir);
+  pictures_ = std::make_unique<PictureLoader>(assetRoot, std::filesystem::path(options_.dataDir) / "cache" / "pictures");
   fonts_ = std::make_unique<FontLibrary>();  // its faces open while SDL starts the window
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Pelluvia");
@@ -61,18 +63,21 @@ DesktopGame::DesktopGame(DesktopOptions options)
     throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
   SDL_EnableScreenSaver();
   // No audio device is not an error: the service logs once and the game runs silent. The device
-  // opens on the first sound, after the first frame is on screen.
-  common_.audio = std::make_unique<LazyAudio>(FindAssetRoot(options_.assetDir));
+  // opens once the first frame is on screen.
+  auto audio = std::make_unique<BackgroundAudio>(assetRoot);
+  audio_ = audio.get();
+  common_.audio = std::move(audio);
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                              options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 180, 320);
-  if (SDL_Surface* icon = IMG_Load((FindAssetRoot(options_.assetDir) / "icons" / "pelluvia.png").c_str())) {
+  // The size window lists and switchers show; the larger ones come from the desktop entry's theme.
+  if (SDL_Surface* icon = IMG_Load((assetRoot / "icons" / "hicolor" / "64x64" / "apps" / "pelluvia.png").c_str())) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
   CreateRenderer();
-  frame_ = std::make_unique<FrameRenderer>(sdl_, FindAssetRoot(options_.assetDir), *fonts_);
+  frame_ = std::make_unique<FrameRenderer>(sdl_, *pictures_, *fonts_);
   frame_->overlays = options_.overlays;
   SDL_StopTextInput();  // only while a text field has focus
 }
@@ -81,6 +86,7 @@ DesktopGame::~DesktopGame() {
   EndLaunch();
   frame_.reset();
   fonts_.reset();
+  pictures_.reset();
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -148,6 +154,7 @@ int DesktopGame::Run() {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 1000)) OnEvent(e);
       PumpEvents();
+      audio_->Poll();
       last = Clock::now();
       continue;
     }
@@ -181,6 +188,7 @@ void DesktopGame::Frames(long long n) {
       if (left <= 0) return;
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(left, 1000)))) OnEvent(e);
+      audio_->Poll();
     }
     i += static_cast<long long>((Clock::now() - (until - (n - i) * kFrame)) / kFrame);
   }
@@ -191,6 +199,9 @@ void DesktopGame::Frame(double dt) {
   if (quitting() || minimised_) return;
   world_->Step(dt);
   KeepFieldFocus();
+  // A scene built at the end of this step has not started: it is first shown a step later, set
+  // up (its menu closed, its texts in the player's language), and that step follows at once.
+  if (world_->sceneLoadedAtEndOfStep()) return;
   Draw();
   SDL_RenderPresent(sdl_);
   if (!firstFrameShown_) {
@@ -202,6 +213,7 @@ void DesktopGame::Frame(double dt) {
                                               std::chrono::system_clock::now().time_since_epoch())
                                               .count()));
   }
+  audio_->Poll();
   SleepUntilNextFrame();
 }
 

@@ -22,6 +22,7 @@
 
 namespace pelluvia {
 
+class BackgroundAudio;
 class Screen;
 
 struct DesktopOptions : LaunchOptions {
@@ -89,6 +90,8 @@ class DesktopGame : public ScriptHost {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::string rendererName_;
+  BackgroundAudio* audio_ = nullptr;  // owned by common_
+  std::unique_ptr<PictureLoader> pictures_;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<FrameRenderer> frame_;
   std::unique_ptr<World> world_;
