@@ -23,6 +23,24 @@ class DynamicLibrary {
     if (!slot) spdlog::error("{}: {} is missing", what, name);
     return slot != nullptr;
   }
+
+  // Binds one library's functions in a chain, bind("a", api.a)("b", api.b); every one is
+  // looked up, so the log names all that are missing, and ok() says whether any was.
+  class Binder {
+   public:
+    Binder(void* library, const char* what) : library_(library), what_(what) {}
+    template <class F>
+    Binder& operator()(const char* name, F& slot) {
+      ok_ = Bind(library_, what_, name, slot) && ok_;
+      return *this;
+    }
+    bool ok() const { return ok_; }
+
+   private:
+    void* library_;
+    const char* what_;
+    bool ok_ = true;
+  };
 };
 
 }  // namespace pelluvia

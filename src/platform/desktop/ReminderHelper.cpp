@@ -1,6 +1,5 @@
 #include "platform/desktop/ReminderHelper.h"
 
-#include <libnotify/notify.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "platform/Assets.h"
 #include "platform/Log.h"
 #include "platform/desktop/NotificationBus.h"
+#include "platform/desktop/NotifyLibrary.h"
 #include "platform/desktop/ReminderBook.h"
 #include "platform/desktop/ReminderCatchUp.h"
 
@@ -34,9 +34,11 @@ std::string FileUri(const std::filesystem::path& p) {
     Log::Error("reminders: missing notification picture {}", p.string());
     return {};
   }
-  gchar* uri = g_filename_to_uri(std::filesystem::absolute(p, ec).c_str(), nullptr, nullptr);
+  const GioApi* g = LoadGio();
+  if (!g) return {};
+  gchar* uri = g->filename_to_uri(std::filesystem::absolute(p, ec).c_str(), nullptr, nullptr);
   std::string out = uri ? uri : "";
-  g_free(uri);
+  g->free(uri);
   return out;
 }
 
@@ -48,33 +50,36 @@ class Poster {
  public:
   explicit Poster(Pictures pictures) : pictures_(std::move(pictures)) {}
   ~Poster() {
-    if (notify_is_initted()) notify_uninit();
+    if (notify_ && notify_->is_initted()) notify_->uninit();
   }
 
-  // Shows one reminder; the id the server gave it, or nothing when no server answered.
+  // Shows one reminder; the id the server gave it, or nothing when no server answered (or the
+  // library is missing: the reminder is kept and tried again, like any failed post).
   std::optional<uint32_t> Show(const std::string& app, const StoredReminder& r) {
-    if (!notify_is_initted()) {
-      if (!notify_init(app.c_str())) return std::nullopt;
+    if (!notify_ || !gio_) return std::nullopt;
+    if (!notify_->is_initted()) {
+      if (!notify_->init(app.c_str())) return std::nullopt;
     } else if (app != app_) {
-      notify_set_app_name(app.c_str());
+      notify_->set_app_name(app.c_str());
     }
     app_ = app;
     // The game's reminders have an empty title; the app's name reads better than an empty line.
     const std::string summary = r.title.empty() ? app : r.title;
-    NotifyNotification* n = notify_notification_new(summary.c_str(), r.text.c_str(),
-                                                    pictures_.icon.empty() ? nullptr : pictures_.icon.c_str());
-    if (!pictures_.image.empty()) notify_notification_set_hint(n, "image-path", g_variant_new_string(pictures_.image.c_str()));
+    NotifyNotification* n = notify_->notification_new(summary.c_str(), r.text.c_str(),
+                                                      pictures_.icon.empty() ? nullptr : pictures_.icon.c_str());
+    if (!pictures_.image.empty())
+      notify_->notification_set_hint(n, "image-path", gio_->variant_new_string(pictures_.image.c_str()));
     GError* error = nullptr;
     std::optional<uint32_t> id;
-    if (notify_notification_show(n, &error)) {
+    if (notify_->notification_show(n, &error)) {
       gint shown = 0;
-      g_object_get(n, "id", &shown, nullptr);
+      gio_->object_get(n, "id", &shown, nullptr);
       id = static_cast<uint32_t>(shown);
     } else {
       Log::Error("reminders: no notification service answered: {}", error ? error->message : "?");
     }
-    if (error) g_error_free(error);
-    g_object_unref(n);
+    if (error) gio_->error_free(error);
+    gio_->object_unref(n);
     return id;
   }
 
@@ -83,6 +88,8 @@ class Poster {
  private:
   Pictures pictures_;
   std::string app_;
+  const GioApi* gio_ = LoadGio();
+  const NotifyApi* notify_ = LoadNotify();
 };
 
 // "<pid>" while it runs; "done <pid>" once it has decided to end, so the game that started it

@@ -14,24 +14,16 @@ const CurlApi* Open() {
     spdlog::error("http: libcurl cannot be loaded ({}); web requests will fail", error);
     return nullptr;
   }
-  auto Bind = [library](const char* name, auto& slot) {
-    return DynamicLibrary::Bind(library, "libcurl", name, slot);
-  };
   static CurlApi api;
   CURLcode (*global_init)(long) = nullptr;
-  bool ok = Bind("curl_global_init", global_init) & Bind("curl_easy_init", api.easy_init) &
-            Bind("curl_easy_cleanup", api.easy_cleanup) & Bind("curl_easy_setopt", api.easy_setopt) &
-            Bind("curl_easy_getinfo", api.easy_getinfo) &
-            Bind("curl_easy_perform", api.easy_perform) &
-            Bind("curl_easy_strerror", api.easy_strerror) &
-            Bind("curl_multi_init", api.multi_init) &
-            Bind("curl_multi_cleanup", api.multi_cleanup) &
-            Bind("curl_multi_add_handle", api.multi_add_handle) &
-            Bind("curl_multi_remove_handle", api.multi_remove_handle) &
-            Bind("curl_multi_perform", api.multi_perform) &
-            Bind("curl_multi_info_read", api.multi_info_read) &
-            Bind("curl_multi_poll", api.multi_poll) & Bind("curl_multi_wakeup", api.multi_wakeup);
-  if (!ok || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+  DynamicLibrary::Binder bind(library, "libcurl");
+  bind("curl_global_init", global_init)("curl_easy_init", api.easy_init)("curl_easy_cleanup", api.easy_cleanup)(
+      "curl_easy_setopt", api.easy_setopt)("curl_easy_getinfo", api.easy_getinfo)("curl_easy_perform", api.easy_perform)(
+      "curl_easy_strerror", api.easy_strerror)("curl_multi_init", api.multi_init)("curl_multi_cleanup", api.multi_cleanup)(
+      "curl_multi_add_handle", api.multi_add_handle)("curl_multi_remove_handle", api.multi_remove_handle)(
+      "curl_multi_perform", api.multi_perform)("curl_multi_info_read", api.multi_info_read)(
+      "curl_multi_poll", api.multi_poll)("curl_multi_wakeup", api.multi_wakeup);
+  if (!bind.ok() || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     dlclose(library);
     return nullptr;
   }

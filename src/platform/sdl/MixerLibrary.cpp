@@ -14,18 +14,14 @@ MixerApi* Open() {
     spdlog::warn("audio: SDL2_mixer cannot be loaded ({}); running silent", error);
     return nullptr;
   }
-  auto Bind = [library](const char* name, auto& slot) {
-    return DynamicLibrary::Bind(library, "SDL2_mixer", name, slot);
-  };
   static MixerApi api;
-  bool ok = Bind("Mix_Init", api.Init) & Bind("Mix_Quit", api.Quit) &
-            Bind("Mix_OpenAudio", api.OpenAudio) & Bind("Mix_CloseAudio", api.CloseAudio) &
-            Bind("Mix_AllocateChannels", api.AllocateChannels) &
-            Bind("Mix_ReserveChannels", api.ReserveChannels) & Bind("Mix_QuerySpec", api.QuerySpec) &
-            Bind("Mix_LoadWAV_RW", api.LoadWAV_RW) & Bind("Mix_FreeChunk", api.FreeChunk) &
-            Bind("Mix_PlayChannelTimed", api.PlayChannelTimed) & Bind("Mix_Volume", api.Volume) &
-            Bind("Mix_HaltChannel", api.HaltChannel) & Bind("Mix_Playing", api.Playing);
-  if (!ok) {
+  DynamicLibrary::Binder bind(library, "SDL2_mixer");
+  bind("Mix_Init", api.Init)("Mix_Quit", api.Quit)("Mix_OpenAudio", api.OpenAudio)("Mix_CloseAudio", api.CloseAudio)(
+      "Mix_AllocateChannels", api.AllocateChannels)("Mix_ReserveChannels", api.ReserveChannels)(
+      "Mix_QuerySpec", api.QuerySpec)("Mix_LoadWAV_RW", api.LoadWAV_RW)("Mix_FreeChunk", api.FreeChunk)(
+      "Mix_PlayChannelTimed", api.PlayChannelTimed)("Mix_Volume", api.Volume)("Mix_HaltChannel", api.HaltChannel)(
+      "Mix_Playing", api.Playing);
+  if (!bind.ok()) {
     dlclose(library);
     return nullptr;
   }

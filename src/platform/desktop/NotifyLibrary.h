@@ -1,0 +1,42 @@
+// libnotify and GIO, loaded when reminders are shown or closed rather than linked: the game
+// itself needs them only to close a reminder it finds on screen, and loading the GLib object
+// system with them costs every start a few milliseconds before its first line runs.
+#pragma once
+#include <gio/gio.h>
+#include <libnotify/notify.h>
+
+namespace pelluvia {
+
+struct GioApi {
+  GDBusConnection* (*bus_get_sync)(GBusType type, GCancellable* cancellable, GError** error);
+  GVariant* (*dbus_connection_call_sync)(GDBusConnection* connection, const gchar* bus_name,
+                                         const gchar* object_path, const gchar* interface_name,
+                                         const gchar* method_name, GVariant* parameters,
+                                         const GVariantType* reply_type, GDBusCallFlags flags, gint timeout_msec,
+                                         GCancellable* cancellable, GError** error);
+  GVariant* (*variant_new)(const gchar* format_string, ...);
+  GVariant* (*variant_new_string)(const gchar* string);
+  void (*variant_get)(GVariant* value, const gchar* format_string, ...);
+  void (*variant_unref)(GVariant* value);
+  void (*object_get)(gpointer object, const gchar* first_property_name, ...);
+  void (*object_unref)(gpointer object);
+  void (*error_free)(GError* error);
+  gchar* (*filename_to_uri)(const gchar* filename, const gchar* hostname, GError** error);
+  void (*free)(gpointer mem);
+};
+
+struct NotifyApi {
+  gboolean (*init)(const char* app_name);
+  void (*uninit)();
+  gboolean (*is_initted)();
+  void (*set_app_name)(const char* app_name);
+  NotifyNotification* (*notification_new)(const char* summary, const char* body, const char* icon);
+  void (*notification_set_hint)(NotifyNotification* notification, const char* key, GVariant* value);
+  gboolean (*notification_show)(NotifyNotification* notification, GError** error);
+};
+
+// Loaded once; null (with the reason logged) when the library cannot be loaded.
+const GioApi* LoadGio();
+const NotifyApi* LoadNotify();
+
+}  // namespace pelluvia
