@@ -151,7 +151,7 @@ struct CurlClient::Impl {
   std::condition_variable idle;
   bool stopping = false;
   CURLM* multi = nullptr;
-  std::thread worker;
+  std::thread worker;  // started by the first request
 
   std::condition_variable wake;  // the worker while it has no multi handle
 
@@ -219,10 +219,7 @@ struct CurlClient::Impl {
   }
 };
 
-CurlClient::CurlClient() : impl_(std::make_unique<Impl>()) {
-  // The worker loads the library, so the game's start does not wait for it.
-  impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
-}
+CurlClient::CurlClient() : impl_(std::make_unique<Impl>()) {}
 
 CurlClient::~CurlClient() {
   CURLM* m = nullptr;
@@ -233,7 +230,7 @@ CurlClient::~CurlClient() {
   }
   impl_->wake.notify_all();
   if (m) Curl()->multi_wakeup(m);
-  impl_->worker.join();
+  if (impl_->worker.joinable()) impl_->worker.join();
   if (impl_->multi) Curl()->multi_cleanup(impl_->multi);
 }
 
@@ -245,6 +242,9 @@ void CurlClient::Submit(Request request, std::function<void(Response)> onDone) {
     ++impl_->inFlight;
     m = impl_->multi;  // null while the worker is still loading: it looks at `submitted` first
   }
+  // The worker loads the library (and its TLS stack) only now: loading it while SDL starts the
+  // window would hold the loader's lock the window needs, and a game that asks nothing never loads it.
+  if (!impl_->worker.joinable()) impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
   impl_->wake.notify_all();
   if (m) Curl()->multi_wakeup(m);
 }
