@@ -126,3 +126,48 @@ TEST(FrameRenderer, ADownloadedPictureIsDrawnFittedAndReplacedWhenItChanges) {
 
 }  // namespace
 }  // namespace pelluvia
+
+namespace pelluvia {
+namespace {
+
+TEST(ShapeCache, ARoundedCardIsFilledInsideSmoothAtItsEdgeAndMadeOncePerSize) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 200, 120, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+  ASSERT_TRUE(r) << SDL_GetError();
+  auto at = [&](int x, int y) {
+    SDL_RenderFlush(r);
+    Uint32 p = static_cast<const Uint32*>(target->pixels)[y * target->pitch / 4 + x];
+    return SDL_Color{static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), 255};
+  };
+  {
+    ShapeCache shapes(r);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    shapes.Fill({10.2f, 10, 180, 100}, 20, {200, 100, 50, 255});
+    EXPECT_EQ(at(100, 60).r, 200);  // inside
+    EXPECT_EQ(at(100, 60).g, 100);
+    EXPECT_EQ(at(12, 12).r, 0);     // cut off by the corner
+    const Uint8 edge = at(15, 16).r;  // on the corner's curve, partly covered
+    EXPECT_GT(edge, 0);
+    EXPECT_LT(edge, 200);
+    // An outline leaves the middle alone.
+    SDL_RenderClear(r);
+    shapes.Stroke({10, 10, 180, 100}, 20, 3, {0, 255, 0, 255});
+    EXPECT_EQ(at(100, 11).g, 255);
+    EXPECT_EQ(at(100, 60).g, 0);
+    // Half alpha blends with what is below.
+    SDL_RenderClear(r);
+    shapes.Fill({10, 10, 180, 100}, 20, {255, 255, 255, 128});
+    EXPECT_NEAR(at(100, 60).r, 128, 2);
+    EXPECT_EQ(shapes.size(), 2u) << "one picture per size and kind, whatever the colour";
+    shapes.Sweep();
+    shapes.Fill({10, 10, 180, 100}, 20, {1, 2, 3, 255});
+    shapes.Sweep();
+    EXPECT_EQ(shapes.size(), 1u) << "the outline not drawn since is let go";
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(target);
+}
+
+}  // namespace
+}  // namespace pelluvia

@@ -30,7 +30,7 @@ void ChooseSampling(SDL_Texture* t, const SDL_FRect& dst, const ScreenLayout& la
 }  // namespace
 
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer, PictureLoader& pictures, FontLibrary& fonts)
-    : renderer_(renderer), pictures_(renderer, pictures), texts_(renderer, fonts) {}
+    : renderer_(renderer), pictures_(renderer, pictures), texts_(renderer, fonts), shapes_(renderer) {}
 
 ScreenLayout FrameRenderer::Layout(const World& world) const {
   int w = 0, h = 0;
@@ -91,6 +91,7 @@ void FrameRenderer::Draw(const World& world) {
     FillRect(renderer_, {-10, -10, layout.outputWidth + 20.0f, layout.outputHeight + 20.0f}, ToSdl(*c));
   }
   texts_.Sweep();
+  shapes_.Sweep();
 }
 
 void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) {
@@ -192,7 +193,7 @@ void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& 
       ChooseSampling(tex, dst, layout);
       SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
     } else {
-      FillRoundedRect(renderer_, box, image->cornerRadius * k, ToSdl(col, alpha));
+      shapes_.Fill(box, image->cornerRadius * k, ToSdl(col, alpha));
     }
   } else if (auto* raw = o.GetComponent<RawImage>(); raw && raw->enabled) {
     if (SDL_Texture* tex = RuntimeTexture(*raw)) {
@@ -212,13 +213,13 @@ void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& 
     // A button without a picture: a plain glass disc, so it can still be found and pressed.
     float d = std::min(box.w, box.h);
     PixelRect disc{box.x + (box.w - d) / 2, box.y + (box.h - d) / 2, d, d};
-    FillRoundedRect(renderer_, disc, d / 2, ToSdl(pressed ? Color{0.4f, 0.5f, 0.55f, 0.5f} : Color{1, 1, 1, 0.28f}, alpha));
-    StrokeRoundedRect(renderer_, disc, d / 2, std::max(1.0f, 2 * k), ToSdl({1, 1, 1, 0.7f}, alpha));
+    shapes_.Fill(disc, d / 2, ToSdl(pressed ? Color{0.4f, 0.5f, 0.55f, 0.5f} : Color{1, 1, 1, 0.28f}, alpha));
+    shapes_.Stroke(disc, d / 2, std::max(1.0f, 2 * k), ToSdl({1, 1, 1, 0.7f}, alpha));
   }
 
   if (auto* field = o.GetComponent<InputField>(); field && field->enabled) {
-    FillRoundedRect(renderer_, box, 10 * k, ToSdl({1, 1, 1, 0.95f}, alpha));
-    StrokeRoundedRect(renderer_, box, 10 * k, std::max(1.0f, 2 * k),
+    shapes_.Fill(box, 10 * k, ToSdl({1, 1, 1, 0.95f}, alpha));
+    shapes_.Stroke(box, 10 * k, std::max(1.0f, 2 * k),
                       ToSdl(field->focused ? Color{0.2f, 0.55f, 0.8f, 1} : Color{0.6f, 0.65f, 0.7f, 1}, alpha));
     const float pad = 12 * k;
     PixelRect inner{box.x + pad, box.y, box.w - 2 * pad, box.h};

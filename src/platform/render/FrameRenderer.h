@@ -15,6 +15,7 @@
 #include "platform/render/FontLibrary.h"
 #include "platform/render/PictureCache.h"
 #include "platform/render/ScreenLayout.h"
+#include "platform/render/ShapeCache.h"
 #include "platform/render/TextCache.h"
 
 namespace pelluvia {
@@ -37,6 +38,7 @@ class FrameRenderer {
   std::vector<OverlaySource> overlays;
   SDL_Renderer* sdl() const { return renderer_; }
   TextCache& texts() { return texts_; }
+  ShapeCache& shapes() { return shapes_; }
   PictureCache& pictures() { return pictures_; }
 
   // Text in canvas units inside `box` (pixels), aligned 0 left, 1 centre, 2 right, vertically centred.
@@ -62,6 +64,7 @@ class FrameRenderer {
   SDL_Renderer* renderer_;
   PictureCache pictures_;
   TextCache texts_;
+  ShapeCache shapes_;
   float canvasScale_ = 1;
 };
 

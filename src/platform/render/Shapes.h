@@ -1,5 +1,4 @@
-// Filled and outlined rounded rectangles and circles drawn as triangles with SDL_RenderGeometry,
-// which every SDL renderer (the software one included) supports.
+// Plain filled rectangles and colour conversion (rounded shapes: ShapeCache).
 #pragma once
 #include <SDL.h>
 
@@ -9,8 +8,6 @@
 namespace pelluvia {
 
 SDL_Color ToSdl(Color c, float alphaScale = 1);
-void FillRoundedRect(SDL_Renderer* r, const PixelRect& rect, float radius, SDL_Color color);
-void StrokeRoundedRect(SDL_Renderer* r, const PixelRect& rect, float radius, float thickness, SDL_Color color);
 void FillRect(SDL_Renderer* r, const PixelRect& rect, SDL_Color color);
 
 }  // namespace pelluvia

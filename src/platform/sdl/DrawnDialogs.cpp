@@ -72,9 +72,9 @@ void DrawnDialogs::DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, 
     Vec2 tl = layout.CanvasToPixel({c.x, c.y});
     return PixelRect{tl.x, tl.y, c.w * k, c.h * k};
   };
-  SDL_Renderer* r = renderer.sdl();
-  FillRoundedRect(r, px({card.x, card.y + 4, card.w, card.h}), 22 * k, SDL_Color{0, 0, 0, 60});
-  FillRoundedRect(r, px(card), 22 * k, ToSdl(kCard));
+  ShapeCache& shapes = renderer.shapes();
+  shapes.Fill(px({card.x, card.y + 4, card.w, card.h}), 22 * k, SDL_Color{0, 0, 0, 60});
+  shapes.Fill(px(card), 22 * k, ToSdl(kCard));
 
   float y = card.y + kPadding;
   const char* base = reinterpret_cast<const char*>(&s);
@@ -97,11 +97,11 @@ void DrawnDialogs::DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, 
   const int armed = armedDialog_ == s.id ? armed_ : -1;
   const std::string& confirmLabel = choice ? s.confirm : s.single;
   Color fill = armed == 1 ? Color{kAccent.r * 0.75f, kAccent.g * 0.75f, kAccent.b * 0.75f, 1} : kAccent;
-  FillRoundedRect(r, px(b.confirm), kButtonHeight / 2 * k, ToSdl(fill));
+  shapes.Fill(px(b.confirm), kButtonHeight / 2 * k, ToSdl(fill));
   renderer.DrawText(base + 2, 0, confirmLabel, kTextSize, true, {1, 1, 1, 1}, 1, false, px(b.confirm), 1, false);
   if (choice) {
-    if (armed == 0) FillRoundedRect(r, px(b.refuse), kButtonHeight / 2 * k, SDL_Color{30, 117, 158, 40});
-    StrokeRoundedRect(r, px(b.refuse), kButtonHeight / 2 * k, std::max(1.0f, 2.5f * k), ToSdl(kAccent));
+    if (armed == 0) shapes.Fill(px(b.refuse), kButtonHeight / 2 * k, SDL_Color{30, 117, 158, 40});
+    shapes.Stroke(px(b.refuse), kButtonHeight / 2 * k, std::max(1.0f, 2.5f * k), ToSdl(kAccent));
     renderer.DrawText(base + 3, 0, s.refuse, kTextSize, true, kAccent, 1, false, px(b.refuse), 1, false);
   }
 }
