@@ -159,11 +159,16 @@ TEST(ShapeCache, ARoundedCardIsFilledInsideSmoothAtItsEdgeAndMadeOncePerSize) {
     SDL_RenderClear(r);
     shapes.Fill({10, 10, 180, 100}, 20, {255, 255, 255, 128});
     EXPECT_NEAR(at(100, 60).r, 128, 2);
-    EXPECT_EQ(shapes.size(), 2u) << "one picture per size and kind, whatever the colour";
+    EXPECT_EQ(shapes.size(), 3u) << "one picture per size, kind and colour";
     shapes.Sweep();
     shapes.Fill({10, 10, 180, 100}, 20, {1, 2, 3, 255});
     shapes.Sweep();
-    EXPECT_EQ(shapes.size(), 1u) << "the outline not drawn since is let go";
+    EXPECT_EQ(shapes.size(), 1u) << "what was not drawn since is let go";
+    // Square corners are a plain fill.
+    SDL_RenderClear(r);
+    shapes.Fill({0, 0, 200, 120}, 0, {0, 0, 255, 255});
+    EXPECT_EQ(at(0, 0).b, 255);
+    EXPECT_EQ(shapes.size(), 1u);
   }
   SDL_DestroyRenderer(r);
   SDL_FreeSurface(target);

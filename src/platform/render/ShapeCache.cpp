@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+
+#include "platform/render/Shapes.h"
 
 namespace pelluvia {
 
@@ -17,11 +18,24 @@ float Distance(float x, float y, float w, float h, float radius) {
 
 // How much of the pixel a distance covers, smoothing the edge over one pixel.
 float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
+
+template <class Map>
+void SweepMap(Map& map, void (*release)(typename Map::mapped_type&)) {
+  for (auto it = map.begin(); it != map.end();) {
+    if (!it->second.used) {
+      release(it->second);
+      it = map.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
 }  // namespace
 
 ShapeCache::~ShapeCache() {
-  for (auto& [key, e] : shapes_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [key, p] : pictures_)
+    if (p.texture) SDL_DestroyTexture(p.texture);
 }
 
 void ShapeCache::Fill(const PixelRect& rect, float radius, SDL_Color color) { Draw(rect, radius, 0, color); }
@@ -31,31 +45,49 @@ void ShapeCache::Stroke(const PixelRect& rect, float radius, float thickness, SD
 }
 
 void ShapeCache::Draw(const PixelRect& rect, float radius, float thickness, SDL_Color color) {
+  if (color.a == 0) return;
+  // An opaque square fill needs no picture; a translucent one (a dim layer) is blended faster
+  // from a picture than by the renderer's own fill.
+  if (radius < 0.5f && thickness == 0 && color.a == 255) return FillRect(renderer_, rect, color);
   const int x = static_cast<int>(std::lround(rect.x)), y = static_cast<int>(std::lround(rect.y));
   const int w = static_cast<int>(std::lround(rect.x + rect.w)) - x, h = static_cast<int>(std::lround(rect.y + rect.h)) - y;
-  if (color.a == 0 || w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return;
   radius = std::clamp(radius, 0.0f, std::min(w, h) / 2.0f);
-  const Key key{w, h, static_cast<int>(std::lround(radius * 4)), static_cast<int>(std::lround(thickness * 4))};
-  Entry& e = shapes_[key];
-  e.used = true;
-  if (!e.texture) e.texture = Make(w, h, std::get<2>(key) / 4.0f, std::get<3>(key) / 4.0f);
-  if (!e.texture) return;
-  SDL_SetTextureColorMod(e.texture, color.r, color.g, color.b);
-  SDL_SetTextureAlphaMod(e.texture, color.a);
+  const Shape shape{w, h, static_cast<int>(std::lround(radius * 4)), static_cast<int>(std::lround(thickness * 4))};
+  const Uint32 rgba = Uint32{color.r} << 24 | Uint32{color.g} << 16 | Uint32{color.b} << 8 | color.a;
+  Picture& p = pictures_[{shape, rgba}];
+  p.used = true;
+  if (!p.texture) p.texture = Make(shape, color);
+  if (!p.texture) return;
   const SDL_Rect dst{x, y, w, h};
-  SDL_RenderCopy(renderer_, e.texture, nullptr, &dst);
+  SDL_RenderCopy(renderer_, p.texture, nullptr, &dst);
 }
 
-SDL_Texture* ShapeCache::Make(int w, int h, float radius, float thickness) {
-  std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+const ShapeCache::Mask& ShapeCache::MaskOf(const Shape& shape) {
+  Mask& m = masks_[shape];
+  m.used = true;
+  if (!m.coverage.empty()) return m;
+  const auto [w, h, quarterRadius, quarterThickness] = shape;
+  const float radius = quarterRadius / 4.0f, thickness = quarterThickness / 4.0f;
+  m.coverage.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int py = 0; py < h; ++py)
     for (int px = 0; px < w; ++px) {
       const float d = Distance(px + 0.5f, py + 0.5f, static_cast<float>(w), static_cast<float>(h), radius);
       float a = Coverage(d);
       if (thickness > 0) a = std::max(a - Coverage(d + thickness), 0.0f);
-      const auto alpha = static_cast<Uint32>(std::lround(a * 255));
-      pixels[static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)] = alpha << 24 | 0xFFFFFF;
+      m.coverage[static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)] =
+          static_cast<Uint8>(std::lround(a * 255));
     }
+  return m;
+}
+
+SDL_Texture* ShapeCache::Make(const Shape& shape, SDL_Color color) {
+  const Mask& mask = MaskOf(shape);
+  const int w = std::get<0>(shape), h = std::get<1>(shape);
+  const Uint32 rgb = Uint32{color.r} << 16 | Uint32{color.g} << 8 | color.b;
+  std::vector<Uint32> pixels(mask.coverage.size());
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<Uint32>((mask.coverage[i] * color.a + 127) / 255) << 24 | rgb;
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return nullptr;
   SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
@@ -64,15 +96,10 @@ SDL_Texture* ShapeCache::Make(int w, int h, float radius, float thickness) {
 }
 
 void ShapeCache::Sweep() {
-  for (auto it = shapes_.begin(); it != shapes_.end();) {
-    if (!it->second.used) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-      it = shapes_.erase(it);
-    } else {
-      it->second.used = false;
-      ++it;
-    }
-  }
+  SweepMap(pictures_, [](Picture& p) {
+    if (p.texture) SDL_DestroyTexture(p.texture);
+  });
+  SweepMap(masks_, [](Mask&) {});
 }
 
 }  // namespace pelluvia

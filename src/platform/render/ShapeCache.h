@@ -1,12 +1,15 @@
-// Rounded rectangles, filled or outlined, drawn from white pictures made once per size and
-// tinted: the software renderer blends each pixel of a picture once, where the triangles of the
-// same shape cost it several times the shape's area each frame. The pictures' edges are
-// smoothed. Shapes not drawn between two sweeps are dropped.
+// Rounded rectangles, filled or outlined, drawn from pictures with their colour in them: the
+// software renderer blends such a picture once per pixel on its fast path, where the triangles
+// of the same shape cost it several times the shape's area, and a tint or alpha modulation sends
+// it down a slow one. The pictures' edges are smoothed. A shape's coverage is worked out once
+// per size; a new colour (a fading menu) only recolours it. What is not drawn between two sweeps
+// is dropped.
 #pragma once
 #include <SDL.h>
 
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "platform/render/ScreenLayout.h"
 
@@ -25,19 +28,27 @@ class ShapeCache {
   void Stroke(const PixelRect& rect, float radius, float thickness, SDL_Color color);
   // Drops the shapes not drawn since the previous call.
   void Sweep();
-  size_t size() const { return shapes_.size(); }
+  size_t size() const { return pictures_.size(); }
 
  private:
-  void Draw(const PixelRect& rect, float radius, float thickness, SDL_Color color);
-  SDL_Texture* Make(int w, int h, float radius, float thickness);
-
-  using Key = std::tuple<int, int, int, int>;  // width, height, radius and thickness in quarter pixels
-  struct Entry {
+  // Width, height, radius and thickness in quarter pixels.
+  using Shape = std::tuple<int, int, int, int>;
+  using Key = std::tuple<Shape, Uint32>;  // with the colour, RGBA
+  struct Mask {
+    std::vector<Uint8> coverage;
+    bool used = true;
+  };
+  struct Picture {
     SDL_Texture* texture = nullptr;
     bool used = true;
   };
+  void Draw(const PixelRect& rect, float radius, float thickness, SDL_Color color);
+  const Mask& MaskOf(const Shape& shape);
+  SDL_Texture* Make(const Shape& shape, SDL_Color color);
+
   SDL_Renderer* renderer_;
-  std::map<Key, Entry> shapes_;
+  std::map<Shape, Mask> masks_;
+  std::map<Key, Picture> pictures_;
 };
 
 }  // namespace pelluvia

@@ -45,8 +45,8 @@ void DrawnDialogs::Draw(FrameRenderer& renderer, const ScreenLayout& layout) {
   });
   for (const OpenDialog& s : open()) {
     // Each dialog dims what is behind it, so older ones sink back.
-    FillRect(renderer.sdl(), {0, 0, static_cast<float>(layout.outputWidth), static_cast<float>(layout.outputHeight)},
-             SDL_Color{6, 14, 22, 120});
+    renderer.shapes().Fill({0, 0, static_cast<float>(layout.outputWidth), static_cast<float>(layout.outputHeight)}, 0,
+                           SDL_Color{6, 14, 22, 120});
     DrawOne(renderer, layout, s);
   }
 }
