@@ -12,7 +12,8 @@ namespace {
 float Distance(float x, float y, float w, float h, float radius) {
   const float qx = std::fabs(x - w / 2) - (w / 2 - radius);
   const float qy = std::fabs(y - h / 2) - (h / 2 - radius);
-  const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+  const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  const float outside = std::sqrt(ox * ox + oy * oy);  // std::hypot's care for overflow costs here
   return outside + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
@@ -82,15 +83,28 @@ const ShapeCache::Mask& ShapeCache::MaskOf(const Shape& shape) {
 }
 
 SDL_Texture* ShapeCache::Make(const Shape& shape, SDL_Color color) {
-  const Mask& mask = MaskOf(shape);
-  const int w = std::get<0>(shape), h = std::get<1>(shape);
+  const auto [w, h, quarterRadius, quarterThickness] = shape;
+  // Written in place: a picture's first use costs its memory once, not twice.
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+    if (t) SDL_DestroyTexture(t);
+    return nullptr;
+  }
   const Uint32 rgb = Uint32{color.r} << 16 | Uint32{color.g} << 8 | color.b;
-  std::vector<Uint32> pixels(mask.coverage.size());
-  for (size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = static_cast<Uint32>((mask.coverage[i] * color.a + 127) / 255) << 24 | rgb;
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (!t) return nullptr;
-  SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+  const bool square = quarterRadius == 0 && quarterThickness == 0;  // covers every pixel: no mask
+  const Mask* mask = square ? nullptr : &MaskOf(shape);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+    if (square) {
+      std::fill(row, row + w, Uint32{color.a} << 24 | rgb);
+      continue;
+    }
+    const Uint8* coverage = mask->coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int x = 0; x < w; ++x) row[x] = static_cast<Uint32>((coverage[x] * color.a + 127) / 255) << 24 | rgb;
+  }
+  SDL_UnlockTexture(t);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   return t;
 }
