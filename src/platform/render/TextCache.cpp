@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/render/LineBreak.h"
+
 namespace pelluvia {
 
 TextCache::~TextCache() {
@@ -35,8 +37,16 @@ void TextCache::Render(Entry& e) {
   TTF_Font* font = fonts_.Get(e.pixelSize, e.bold);
   if (!font) return;
   ++renders_;
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, e.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                  static_cast<Uint32>(e.wrapWidth > 0 ? e.wrapWidth : 0));
+  // Wrapped by our own rules (SDL_ttf would start a line with "。"); SDL_ttf then breaks only at
+  // the line breaks.
+  std::string lines = e.text;
+  if (e.wrapWidth > 0)
+    lines = BreakLines(e.text, e.wrapWidth, [font](std::string_view part) {
+      int w = 0;
+      TTF_SizeUTF8(font, std::string(part).c_str(), &w, nullptr);
+      return w;
+    });
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
   if (!s) {
     spdlog::error("cannot draw the text \"{}\": {}", e.text, TTF_GetError());
     return;
