@@ -6,6 +6,7 @@
 #include "platform/Camera.h"
 #include "platform/Widgets.h"
 #include "platform/render/Shapes.h"
+#include "platform/render/SweepUnused.h"
 #include "platform/render/UiTree.h"
 
 namespace pelluvia {
@@ -158,15 +159,9 @@ SDL_Texture* FrameRenderer::RuntimeTexture(const RawImage& image) {
 }
 
 void FrameRenderer::DropUnusedRuntimeTextures() {
-  for (auto it = runtime_.begin(); it != runtime_.end();) {
-    if (!it->second.used) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-      it = runtime_.erase(it);
-    } else {
-      it->second.used = false;
-      ++it;
-    }
-  }
+  SweepUnused(runtime_, [](RuntimeTexture_& e) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  });
 }
 
 void FrameRenderer::DrawInterface(const World& world, const ScreenLayout& layout) {

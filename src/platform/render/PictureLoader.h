@@ -28,7 +28,6 @@ class PictureLoader {
   PictureLoader(const std::filesystem::path& assetRoot, std::filesystem::path cacheDir);
 
   bool Has(const std::string& name) const { return files_.count(name) > 0; }
-  size_t count() const { return files_.size(); }
   // Null when there is no such picture or it cannot be decoded (`error` says why).
   LoadedSurface Load(const std::string& name, std::string& error);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/render/Shapes.h"
+#include "platform/render/SweepUnused.h"
 
 namespace pelluvia {
 
@@ -19,19 +20,6 @@ float Distance(float x, float y, float w, float h, float radius) {
 
 // How much of the pixel a distance covers, smoothing the edge over one pixel.
 float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
-
-template <class Map>
-void SweepMap(Map& map, void (*release)(typename Map::mapped_type&)) {
-  for (auto it = map.begin(); it != map.end();) {
-    if (!it->second.used) {
-      release(it->second);
-      it = map.erase(it);
-    } else {
-      it->second.used = false;
-      ++it;
-    }
-  }
-}
 }  // namespace
 
 ShapeCache::~ShapeCache() {
@@ -110,10 +98,10 @@ SDL_Texture* ShapeCache::Make(const Shape& shape, SDL_Color color) {
 }
 
 void ShapeCache::Sweep() {
-  SweepMap(pictures_, [](Picture& p) {
+  SweepUnused(pictures_, [](Picture& p) {
     if (p.texture) SDL_DestroyTexture(p.texture);
   });
-  SweepMap(masks_, [](Mask&) {});
+  SweepUnused(masks_, [](Mask&) {});
 }
 
 }  // namespace pelluvia

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/render/LineBreak.h"
+#include "platform/render/SweepUnused.h"
 
 namespace pelluvia {
 
@@ -59,15 +60,9 @@ void TextCache::Render(Entry& e) {
 }
 
 void TextCache::Sweep() {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (!it->second.used) {
-      if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
-      it = entries_.erase(it);
-    } else {
-      it->second.used = false;
-      ++it;
-    }
-  }
+  SweepUnused(entries_, [](Entry& e) {
+    if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
+  });
 }
 
 }  // namespace pelluvia
