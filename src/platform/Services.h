@@ -14,6 +14,7 @@ class IMediationAds;
 class IAudioService;
 class IPhysics;
 class IEventSink;
+class Toasts;
 namespace http {
 class CurlClient;
 }
@@ -30,6 +31,7 @@ struct Services {
   IPhysics* physics = nullptr;
   http::CurlClient* http = nullptr;
   IEventSink* events = nullptr;
+  Toasts* toasts = nullptr;  // short in-game messages that fade by themselves
 };
 
 }  // namespace pelluvia

@@ -1,5 +1,7 @@
 #include "platform/System.h"
 
+#include <spdlog/spdlog.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -14,11 +16,24 @@ SystemLanguage LanguageFromEnvironment() {
 }
 
 bool IsWebAddress(const std::string& url) {
-  auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-  if (!(starts("http://") || starts("https://"))) return false;
+  // Schemes are case-insensitive; a desktop opener would take "HTTPS://" as readily.
+  std::string lower;
+  for (char c : url.substr(0, 8)) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  size_t rest = lower.rfind("http://", 0) == 0 ? 7 : lower.rfind("https://", 0) == 0 ? 8 : 0;
+  if (rest == 0 || rest >= url.size()) return false;
+  // A host must follow: "http:///x" or "https://?q" name no place to go.
+  if (url[rest] == '/' || url[rest] == '?' || url[rest] == '#') return false;
   for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
+    if (c <= 0x20 || c == 0x7f || c == '\\') return false;
   return true;
+}
+
+void ISystem::OpenURL(const std::string& url) {
+  if (!IsWebAddress(url)) {
+    spdlog::warn("refused to open an address that is not http or https: {:.200}", url);
+    return;
+  }
+  OpenWebAddress(url);
 }
 
 }  // namespace pelluvia

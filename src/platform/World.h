@@ -31,6 +31,7 @@ class World {
   World& operator=(const World&) = delete;
 
   Services& services() { return services_; }
+  const Services& services() const { return services_; }
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Random& random() { return random_; }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Picture.h"
+#include "support/Picture.h"
 
 extern char** environ;
 

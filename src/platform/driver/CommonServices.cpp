@@ -11,18 +11,19 @@ CommonServices::CommonServices(const std::string& dataDir, SystemLanguage langua
       notifications(&events),
       analytics(&events),
       ads(&events),
-      system(&events, language, dev) {}
+      system(std::make_unique<HeadlessSystem>(&events, language, dev)) {}
 
 Services CommonServices::Make(IClock* clock, IDialogService* dialogs) {
   Services s;
   s.clock = clock;
   s.prefs = prefs.get();
-  s.system = &system;
+  s.system = system.get();
   s.dialogs = dialogs;
   s.notifications = &notifications;
   s.analytics = &analytics;
   s.ads = &ads;
   s.events = &events;
+  s.toasts = &toasts;
   s.http = &http;
   s.audio = audio.get();
   for (auto& hook : hooks) hook(s);

@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "platform/SqlitePreferences.h"
 #include "platform/Time.h"
+#include "platform/Toasts.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/headless/JsonEventSink.h"
@@ -27,14 +28,19 @@ class CommonServices {
   // that reports the screen (`width` x `height` output pixels).
   std::unique_ptr<World> MakeWorld(Services services, uint64_t seed, int width, int height);
   // Points the event lines at a world's time (null: before any world).
-  void UseTime(const Time* time) { events.SetTime(time ? time : &noTime_); }
+  void UseTime(const Time* time) {
+    events.SetTime(time ? time : &noTime_);
+    toasts.SetTime(time);
+  }
 
   std::unique_ptr<SqlitePreferences> prefs;
   JsonEventSink events;
+  Toasts toasts{&events};
   HeadlessNotifications notifications;
   HeadlessAnalytics analytics;
   HeadlessAds ads;
-  HeadlessSystem system;
+  // The recorder headless; the window puts the desktop's in its place.
+  std::unique_ptr<HeadlessSystem> system;
   http::CurlClient http;
   // The back end's sound: the recorder headless, the mixer on the desktop.
   std::unique_ptr<IAudioService> audio;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/Clock.h"
+#include "platform/Toasts.h"
 #include "platform/Widgets.h"
 #include "platform/driver/ScriptHost.h"
 
@@ -205,6 +206,7 @@ nlohmann::json DumpWorld(ScriptHost& host) {
   }
   snap["prefs"] = prefs;
   snap["dialogs"] = host.OpenDialogs();
+  snap["toasts"] = world.services().toasts ? world.services().toasts->ToJson() : nlohmann::json::array();
   snap["pellets"] = 0;
   snap["creature"] = nullptr;
   for (auto& o : world.objects()) {

@@ -33,8 +33,17 @@ void HeadlessAds::Record(const char* what) {
   if (events_) events_->Emit("ad", {{"what", what}});
 }
 
-void HeadlessSystem::OpenURL(const std::string& url) {
+void HeadlessSystem::OpenWebAddress(const std::string& url) {
   if (events_) events_->Emit("open_url", {{"url", url}});
+}
+
+void HeadlessSystem::OpenFile(const std::string& path) {
+  if (events_) events_->Emit("open_file", {{"path", path}});
+}
+
+void HeadlessSystem::SetClipboardText(const std::string& text) {
+  clipboard = text;
+  if (events_) events_->Emit("clipboard", {{"text", text}});
 }
 
 }  // namespace pelluvia

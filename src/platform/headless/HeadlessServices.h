@@ -64,9 +64,15 @@ class HeadlessSystem : public ISystem {
   HeadlessSystem(IEventSink* e, SystemLanguage lang, bool dev) : events_(e), lang_(lang), dev_(dev) {}
   SystemLanguage language() const override { return lang_; }
   bool isDevelopmentBuild() const override { return dev_; }
-  void OpenURL(const std::string& url) override;
+  void OpenFile(const std::string& path) override;
+  void SetClipboardText(const std::string& text) override;
   void Quit() override { quit = true; }
   bool quit = false;
+  std::string clipboard;
+
+ protected:
+  void OpenWebAddress(const std::string& url) override;
+  IEventSink* events() const { return events_; }
 
  private:
   IEventSink* events_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Camera.h"
+#include "platform/Toasts.h"
 #include "platform/Widgets.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/SweepUnused.h"
@@ -91,6 +92,7 @@ void FrameRenderer::Draw(const World& world) {
     if (!c || c->a <= 0) continue;
     FillRect(renderer_, {-10, -10, layout.outputWidth + 20.0f, layout.outputHeight + 20.0f}, ToSdl(*c));
   }
+  DrawToasts(world, layout);
   texts_.Sweep();
   shapes_.Sweep();
 }
@@ -250,6 +252,32 @@ void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& 
     int align = text->align == TextAlign::Left ? 0 : text->align == TextAlign::Right ? 2 : 1;
     DrawText(text, text->revision, text->text, static_cast<float>(text->fontSize), text->bold, text->color, alpha,
              text->shadow, box, align, true);
+  }
+}
+
+// Toasts sit above the button row, newest at the bottom, over fades too: a message about what
+// the player just did must not wait for the screen to come back.
+void FrameRenderer::DrawToasts(const World& world, const ScreenLayout& layout) {
+  const Toasts* toasts = world.services().toasts;
+  if (!toasts) return;
+  auto shown = toasts->Visible();
+  if (shown.empty()) return;
+  const float k = layout.canvasScale();
+  const float maxWidth = 460 * k, pad = 16 * k, gap = 10 * k;
+  const int px = std::max(1, static_cast<int>(std::lround(22 * k)));
+  float bottom = layout.CanvasToPixel({0, kCanvasHeight - 185}).y;
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    const TextTexture& t = texts_.Get(it->toast, static_cast<unsigned long long>(it->toast->id), it->toast->text, px,
+                                      static_cast<int>(maxWidth - 2 * pad), false);
+    if (!t.texture) continue;
+    const float w = t.width + 2 * pad, h = t.height + pad;
+    const Vec2 centre = layout.CanvasToPixel({kCanvasWidth / 2, 0});
+    PixelRect card{std::round(centre.x - w / 2), std::round(bottom - h), std::round(w), std::round(h)};
+    shapes_.Fill(card, std::min(h / 2, 22 * k), ToSdl({0.05f, 0.09f, 0.13f, 0.82f}, it->alpha));
+    Tint(t.texture, {1, 1, 1, 1}, it->alpha);
+    SDL_FRect dst{card.x + pad, card.y + pad / 2, static_cast<float>(t.width), static_cast<float>(t.height)};
+    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+    bottom = card.y - gap;
   }
 }
 

@@ -49,6 +49,7 @@ class FrameRenderer {
   void DrawSprites(const World& world, const ScreenLayout& layout);
   void DrawInterface(const World& world, const ScreenLayout& layout);
   void DrawElement(GameObject& o, float alpha, const ScreenLayout& layout);
+  void DrawToasts(const World& world, const ScreenLayout& layout);
   // Pictures made at run time (downloaded notices): uploaded once per revision, dropped when
   // their element was not drawn in a frame.
   SDL_Texture* RuntimeTexture(const RawImage& image);

@@ -1,4 +1,5 @@
 #include "platform/sdl/DesktopGame.h"
+#include "platform/sdl/DesktopSystem.h"
 
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
@@ -51,6 +52,7 @@ DesktopGame::DesktopGame(DesktopOptions options)
       common_(options_.dataDir, options_.language, options_.dev, options_.out),
       dialogs_(&common_.events) {
   if (options_.clockMicros) clock_.Set(*options_.clockMicros);
+  common_.system = std::make_unique<DesktopSystem>(&common_.events, options_.language, options_.dev);
   // The window class and app id match the desktop entry.
   setenv("SDL_VIDEO_X11_WMCLASS", "pelluvia", 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "pelluvia", 0);
@@ -142,7 +144,7 @@ void DesktopGame::EndLaunch() {
 }
 
 bool DesktopGame::quitting() const {
-  return closeRequested_ || common_.system.quit || (world_ && world_->quitRequested());
+  return closeRequested_ || common_.system->quit || (world_ && world_->quitRequested());
 }
 
 int DesktopGame::Run() {
