@@ -8,6 +8,7 @@ PKGS=(
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsqlite3-dev sqlite3 libpq-dev libssl-dev libnotify-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libunistring-dev
   fonts-noto-cjk
   xvfb xauth dbus dbus-x11 dunst libnotify-bin
   postgresql nginx wrk

@@ -4,10 +4,10 @@
 
 namespace pelluvia::server {
 
-inline constexpr size_t kMaxNameChars = 64;
 inline constexpr size_t kMaxQueryValueBytes = 64;  // appid, osname, version
 
-// Valid UTF-8 (no overlongs, no surrogates, no NUL) of at most kMaxNameChars characters.
+// Valid UTF-8 (no overlongs, no surrogates, no NUL) within the name limits the game's field keeps
+// (rules/NameRules.h).
 bool IsValidName(std::string_view name);
 // Exactly 5 lowercase hex digits.
 bool IsValidUserId(std::string_view userId);

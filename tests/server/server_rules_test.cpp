@@ -50,6 +50,8 @@ TEST(TransferCode, NormalisesWhatPeopleType) {
 TEST(InputRules, Names) {
   std::string sixtyFour;
   for (int i = 0; i < 64; ++i) sixtyFour += "ク";
+  std::string fam64;  // 64 family emoji: 320 code points
+  for (int i = 0; i < 64; ++i) fam64 += "\U0001F468\u200D\U0001F469\u200D\U0001F467";
   struct Case {
     std::string name;
     bool valid;
@@ -63,6 +65,10 @@ TEST(InputRules, Names) {
       {sixtyFour + "a", false},
       {std::string(64, 'a'), true},
       {std::string(65, 'a'), false},
+      // Counted as a player sees them, as the game's name field counts.
+      {fam64, true},
+      {fam64 + "a", false},
+      {"e\u0301x", true},
       {"\xff", false},
       {"\xc0\xaf", false},          // overlong "/"
       {"\xe0\x80\xaf", false},      // overlong

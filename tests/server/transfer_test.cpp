@@ -13,6 +13,7 @@
 #include "ServerTestSupport.h"
 #include "rules/DateString.h"
 #include "rules/JsonRecords.h"
+#include "rules/NameRules.h"
 #include "rules/ReplyCheck.h"
 #include "rules/UrlEscape.h"
 
@@ -240,6 +241,21 @@ TEST_P(TransferTest, AccessLogHoldsNoCodesNamesOrDates) {
       EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in " << log;
     }
   }
+}
+
+TEST_P(TransferTest, TheLongestNameTheGamesFieldKeepsTravels) {
+  StartServers();
+  // Families with skin tones, 41 bytes each: the field stops at the byte bound before 64 of them.
+  std::string typed;
+  for (int i = 0; i < 80; ++i) typed += "\U0001F468\U0001F3FD\u200D\U0001F469\U0001F3FD\u200D\U0001F467\U0001F3FD\u200D\U0001F466\U0001F3FD";
+  const std::string name(rules::FitName(typed));
+  ASSERT_GT(name.size(), rules::kMaxNameBytes - 41);
+  const std::string code = IssueCode("abcde", name);
+  auto get = ParseDataTransferGetResult(Redeem(redeemer(), code).body);
+  ASSERT_TRUE(get && get->name);
+  EXPECT_EQ(*get->name, name);
+  const std::string one = name.substr(0, 41);
+  EXPECT_EQ(Issue(issuer(), name + one, rules::MakeDateString(kBirthTicks), "bcdef").status, 400);
 }
 
 PELLUVIA_ON_EVERY_BACKEND(TransferTest);
