@@ -5,18 +5,119 @@
 #include <nlohmann/json.hpp>
 
 #include "Catalog.h"
+#include "PageViewCounter.h"
+#include "rules/WebAddress.h"
 
 namespace pelluvia::server {
 namespace {
 
 struct AdminState {
   Notice notice;
+  HouseAd houseAd;
+  int64_t withdrawHouseAdSeq = 0;
+  std::string fromDay, toDay;
+  bool json = false;
   int64_t withdrawSeq = 0;
   std::string adAppid;
   nlohmann::json adRecord;
   std::string banner, inst, video, native, dialog;
   std::function<int(Store&)> action;
 };
+
+constexpr size_t kMaxHouseAdTitleBytes = 120;
+constexpr size_t kMaxHouseAdTextBytes = 600;
+
+bool IsDay(const std::string& day) {
+  if (day.size() != 10 || day[4] != '-' || day[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (day[i] < '0' || day[i] > '9') return false;
+  return true;
+}
+
+// What the game can show and open; a reason when it cannot.
+std::string HouseAdProblem(const HouseAd& a) {
+  if (a.title.empty()) return "--title must not be empty";
+  if (a.title.size() > kMaxHouseAdTitleBytes) return "--title is longer than " + std::to_string(kMaxHouseAdTitleBytes) + " bytes";
+  if (a.text.size() > kMaxHouseAdTextBytes) return "--text is longer than " + std::to_string(kMaxHouseAdTextBytes) + " bytes";
+  if (!a.linkUrl.empty() && !IsWebAddress(a.linkUrl)) return "--link-url must be an http or https address";
+  if (!a.imageUrl.empty() && !IsWebAddress(a.imageUrl)) return "--image-url must be an http or https address";
+  return "";
+}
+
+void AddHouseAdCommands(CLI::App& app, const std::shared_ptr<AdminState>& state) {
+  CLI::App* housead = app.add_subcommand("housead", "Publish, list and withdraw house ads (the maker's own "
+                                                    "announcements and games, shown in the game's ad spaces)")
+                          ->require_subcommand(1);
+  CLI::App* publish = housead->add_subcommand("publish", "Publish a house ad (shown after the ones before it)");
+  publish->add_option("--id", state->houseAd.id, "House-ad id")->required();
+  publish->add_option("--title", state->houseAd.title, "Title (the native ad cuts it to its width)")->required();
+  publish->add_option("--text", state->houseAd.text, "Text");
+  publish->add_option("--link-url", state->houseAd.linkUrl, "Address a tap opens (http or https)");
+  publish->add_option("--image-url", state->houseAd.imageUrl, "Picture address (PNG or JPEG, http or https)");
+  publish->add_option("--appid", state->houseAd.appid, "Only for this app id (default: all)");
+  publish->add_option("--osname", state->houseAd.osname, "Only for this system (default: all)");
+  publish->add_option("--version", state->houseAd.version, "Only for this version (default: all)");
+  publish->callback([state] {
+    state->action = [state](Store& store) {
+      if (const std::string problem = HouseAdProblem(state->houseAd); !problem.empty()) {
+        std::cerr << problem << "\n";
+        return 2;
+      }
+      state->houseAd.publishedAt = static_cast<int64_t>(std::time(nullptr));
+      std::cout << store.PublishHouseAd(state->houseAd) << "\n";
+      return 0;
+    };
+  });
+  housead->add_subcommand("list", "List published house ads as JSON lines")->callback([state] {
+    state->action = [](Store& store) {
+      for (const HouseAd& a : store.ListHouseAds()) {
+        std::cout << nlohmann::json{{"seq", a.seq},         {"id", a.id},           {"title", a.title},
+                                    {"text", a.text},       {"link_url", a.linkUrl}, {"image_url", a.imageUrl},
+                                    {"appid", a.appid},     {"osname", a.osname},   {"version", a.version},
+                                    {"published_at", a.publishedAt}}
+                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                  << "\n";
+      }
+      return 0;
+    };
+  });
+  CLI::App* withdraw = housead->add_subcommand("withdraw", "Withdraw a house ad by its seq (from list)");
+  withdraw->add_option("seq", state->withdrawHouseAdSeq)->required();
+  withdraw->callback([state] {
+    state->action = [state](Store& store) {
+      if (store.WithdrawHouseAd(state->withdrawHouseAdSeq)) return 0;
+      std::cerr << "no published house ad with seq " << state->withdrawHouseAdSeq << "\n";
+      return 1;
+    };
+  });
+}
+
+void AddPageViewCommand(CLI::App& app, const std::shared_ptr<AdminState>& state) {
+  CLI::App* views = app.add_subcommand("pageviews", "Page views counted by the collector, per day (UTC) and page");
+  views->add_option("--from", state->fromDay, "First day, YYYY-MM-DD (default: 30 days ago)");
+  views->add_option("--to", state->toDay, "Last day, YYYY-MM-DD (default: today)");
+  views->add_flag("--json", state->json, "JSON lines instead of a table");
+  views->callback([state] {
+    state->action = [state](Store& store) {
+      const int64_t now = static_cast<int64_t>(std::time(nullptr));
+      const std::string from = state->fromDay.empty() ? UtcDay(now - 30 * 86'400) : state->fromDay;
+      const std::string to = state->toDay.empty() ? UtcDay(now) : state->toDay;
+      if (!IsDay(from) || !IsDay(to)) {
+        std::cerr << "--from and --to take days as YYYY-MM-DD\n";
+        return 2;
+      }
+      const std::vector<PageViewCount> counts = store.PageViews(from, to);
+      if (state->json) {
+        for (const PageViewCount& c : counts)
+          std::cout << nlohmann::json{{"day", c.day}, {"page", c.page}, {"views", c.views}}.dump() << "\n";
+        return 0;
+      }
+      std::cout << "day\tpage\tviews\n";
+      for (const PageViewCount& c : counts) std::cout << c.day << "\t" << c.page << "\t" << c.views << "\n";
+      return 0;
+    };
+  });
+}
 
 }  // namespace
 
@@ -91,6 +192,9 @@ std::function<int()> AddAdminCommands(CLI::App& app, std::function<std::unique_p
       return 0;
     };
   });
+
+  AddHouseAdCommands(app, state);
+  AddPageViewCommand(app, state);
 
   CLI::App* codes = app.add_subcommand("codes", "Transfer codes")->require_subcommand(1);
   codes->add_subcommand("purge", "Delete expired, used and revoked codes")->callback([state] {

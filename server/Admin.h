@@ -1,4 +1,5 @@
-// The operator's subcommands: notices, ad-type records and transfer codes, straight on the store.
+// The operator's subcommands: notices, house ads, ad-type records, transfer codes and page-view
+// counts, straight on the store.
 // Running servers pick up content changes within their refresh interval.
 #pragma once
 #include <CLI/CLI.hpp>

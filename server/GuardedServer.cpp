@@ -18,6 +18,7 @@ using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 thread_local bool tCloseAfterResponse = false;
+thread_local size_t tBodyAllowance = 0;
 thread_local SteadyClock::time_point tRequestStart;
 
 constexpr size_t kFlushAbove = 64 * 1024;
@@ -69,6 +70,7 @@ class ConnectionStream : public httplib::Stream {
     }
   }
   void StartRequest() {
+    tBodyAllowance = 0;
     deadline_ = SteadyClock::now() + limits_.headerTimeout;
     budget_ = limits_.maxRequestBytes - std::min(limits_.maxRequestBytes, end_ - begin_);
   }
@@ -80,6 +82,8 @@ class ConnectionStream : public httplib::Stream {
 
   ssize_t read(char* ptr, size_t size) override {
     while (begin_ == end_) {
+      budget_ += tBodyAllowance;  // an admitted body is read within the same deadline
+      tBodyAllowance = 0;
       if (budget_ == 0 || SteadyClock::now() >= deadline_) {
         overran_ = true;
         return -1;
@@ -174,6 +178,8 @@ class ConnectionStream : public httplib::Stream {
 }  // namespace
 
 void GuardedServer::CloseAfterResponse() { tCloseAfterResponse = true; }
+
+void GuardedServer::AllowBody(size_t bytes) { tBodyAllowance = bytes; }
 
 std::chrono::steady_clock::time_point GuardedServer::RequestStart() { return tRequestStart; }
 

@@ -25,6 +25,9 @@ class GuardedServer : public httplib::Server {
 
   // Ask for the connection to be closed after the current response (call from a handler).
   static void CloseAfterResponse();
+  // Lets the current request's body of `bytes` be read beyond the head's byte budget (call from
+  // the routing guard once the declared length was judged acceptable).
+  static void AllowBody(size_t bytes);
   // When the current request's first byte was awaited (for the access log).
   static std::chrono::steady_clock::time_point RequestStart();
 

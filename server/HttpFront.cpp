@@ -6,10 +6,13 @@
 #include <algorithm>
 
 #include <chrono>
+#include <ctime>
 
 #include "AccessLog.h"
 #include "BoundedTaskQueue.h"
+#include "CollectRules.h"
 #include "InputRules.h"
+#include "OtherAppsPage.h"
 
 namespace pelluvia::server {
 namespace {
@@ -47,6 +50,19 @@ Handled Refuse(Response& res, int status, const char* text) {
   return Handled::Handled;
 }
 
+// The appid, osname and version of a query; false when one is longer than the game ever sends.
+bool ReadQuery(const Request& req, NoticeQuery& query) {
+  std::string* fields[] = {&query.appid, &query.osname, &query.version};
+  const char* keys[] = {"appid", "osname", "version"};
+  for (int i = 0; i < 3; ++i) {
+    if (const std::string* v = Param(req, keys[i])) {
+      if (v->size() > kMaxQueryValueBytes) return false;
+      *fields[i] = *v;
+    }
+  }
+  return true;
+}
+
 ConnectionLimits LimitsOf(const ServerConfig& config) {
   ConnectionLimits limits;
   limits.headerTimeout = std::chrono::milliseconds(config.headerTimeoutMs);
@@ -60,8 +76,14 @@ ConnectionLimits LimitsOf(const ServerConfig& config) {
 
 }  // namespace
 
-HttpFront::HttpFront(const ServerConfig& config, Store& store, Catalog& catalog, TransferService& transfer)
-    : config_(config), store_(store), catalog_(catalog), transfer_(transfer), http_(LimitsOf(config)) {
+HttpFront::HttpFront(const ServerConfig& config, Store& store, Catalog& catalog, TransferService& transfer,
+                     Collector& collector)
+    : config_(config),
+      store_(store),
+      catalog_(catalog),
+      transfer_(transfer),
+      collector_(collector),
+      http_(LimitsOf(config)) {
   const size_t threads = config.threads;
   const size_t backlog = config.backlog;
   http_.new_task_queue = [threads, backlog] { return new BoundedTaskQueue(threads, backlog); };
@@ -69,8 +91,11 @@ HttpFront::HttpFront(const ServerConfig& config, Store& store, Catalog& catalog,
   // Only for the Keep-Alive header: the connection loop enforces both.
   http_.set_keep_alive_max_count(config.keepAliveMaxRequests);
   http_.set_keep_alive_timeout(config.keepAliveTimeoutSec);
-  http_.set_payload_max_length(0);
   http_.set_pre_routing_handler([this](const Request& req, Response& res) { return Guard(req, res); });
+  // A client that asks before sending its body hears the refusal instead of "100 Continue".
+  http_.set_expect_100_continue_handler([this](const Request& req, Response& res) {
+    return req.method == "POST" && !AdmitBody(req, res) ? res.status : 100;
+  });
   if (config.accessLog) http_.set_logger([this](const Request& req, const Response& res) { Log(req, res); });
   http_.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
     res.status = 500;
@@ -79,21 +104,52 @@ HttpFront::HttpFront(const ServerConfig& config, Store& store, Catalog& catalog,
   Route();
 }
 
-Handled HttpFront::Guard(const Request& req, Response& res) {
-  if (req.method != "GET" && req.method != "HEAD") {
+bool HttpFront::AdmitBody(const Request& req, Response& res) {
+  auto route = postRoutes_.find(req.path);
+  if (route == postRoutes_.end()) {
     res.set_header("Allow", "GET, HEAD");
-    return Refuse(res, 405, "method not allowed\n");
+    Refuse(res, 405, "method not allowed\n");
+    return false;
   }
-  // No route takes a body. The body is never read; closing the connection keeps its bytes from
-  // being taken as a next request.
-  if (req.has_header("Transfer-Encoding") ||
-      (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0")) {
-    return Refuse(res, 400, "requests carry no body\n");
+  // Only a declared length can be judged before reading: chunked bodies are not taken.
+  if (req.has_header("Transfer-Encoding") || req.get_header_value_count("Content-Length") != 1) {
+    Refuse(res, 411, "a Content-Length is required\n");
+    return false;
   }
+  const std::string& declared = req.get_header_value("Content-Length");
+  if (declared.empty() || declared.size() > 12 || declared.find_first_not_of("0123456789") != std::string::npos) {
+    Refuse(res, 400, "bad Content-Length\n");
+    return false;
+  }
+  const size_t length = std::stoull(declared);
+  if (length > route->second.maxBody) {
+    Refuse(res, 413, "request body too large\n");
+    return false;
+  }
+  GuardedServer::AllowBody(length);
+  return true;
+}
+
+Handled HttpFront::Guard(const Request& req, Response& res) {
   size_t headerBytes = 0;
   for (const auto& [key, value] : req.headers) headerBytes += key.size() + value.size() + 4;
   if (req.headers.size() > config_.maxHeaders || headerBytes > config_.maxHeaderBytes) {
     return Refuse(res, 431, "request headers too large\n");
+  }
+  const bool postRoute = postRoutes_.count(req.path) > 0;
+  if (req.method == "POST") {
+    // The library reads an admitted body, then calls the route.
+    return AdmitBody(req, res) ? Handled::Unhandled : Handled::Handled;
+  }
+  if ((req.method != "GET" && req.method != "HEAD") || postRoute) {
+    res.set_header("Allow", postRoute ? "POST" : "GET, HEAD");
+    return Refuse(res, 405, "method not allowed\n");
+  }
+  // No other route takes a body. The body is never read; closing the connection keeps its bytes
+  // from being taken as a next request.
+  if (req.has_header("Transfer-Encoding") ||
+      (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0")) {
+    return Refuse(res, 400, "requests carry no body\n");
   }
   // A HEAD would redeem or issue a code whose answer the client never sees.
   if (req.method == "HEAD" && IsTransferRoute(req.path)) {
@@ -109,16 +165,16 @@ Handled HttpFront::Guard(const Request& req, Response& res) {
 void HttpFront::Route() {
   routes_.emplace("/", [this](const Request& req, Response& res) {
     NoticeQuery query;
-    std::string* fields[] = {&query.appid, &query.osname, &query.version};
-    const char* keys[] = {"appid", "osname", "version"};
-    for (int i = 0; i < 3; ++i) {
-      if (const std::string* v = Param(req, keys[i])) {
-        if (v->size() > kMaxQueryValueBytes) return Send(res, Reply::Text(400, "bad request\n"));
-        *fields[i] = *v;
-      }
-    }
+    if (!ReadQuery(req, query)) return Send(res, Reply::Text(400, "bad request\n"));
     Reply reply;
     reply.sharedBody = catalog_.Notices(query);
+    Send(res, std::move(reply));
+  });
+  routes_.emplace("/houseAds_index", [this](const Request& req, Response& res) {
+    NoticeQuery query;
+    if (!ReadQuery(req, query)) return Send(res, Reply::Text(400, "bad request\n"));
+    Reply reply;
+    reply.sharedBody = catalog_.HouseAds(query);
     Send(res, std::move(reply));
   });
   routes_.emplace("/adType_index", [this](const Request& req, Response& res) {
@@ -134,10 +190,29 @@ void HttpFront::Route() {
   routes_.emplace("/dataTransfer_get", [this](const Request& req, Response& res) {
     Send(res, transfer_.Redeem(ClientAddress(req), Param(req, "code")));
   });
-  routes_.emplace("/redirect_otherapps", [this](const Request&, Response& res) {
-    if (config_.otherAppsUrl.empty()) return Send(res, Reply::Text(404, "not configured\n"));
-    res.set_redirect(config_.otherAppsUrl, 302);
+  routes_.emplace("/redirect_otherapps", [this](const Request& req, Response& res) {
+    if (!config_.otherAppsUrl.empty()) return res.set_redirect(config_.otherAppsUrl, 302);
+    // Without an address of its own the maker's apps are shown here, from the house-ad list.
+    NoticeQuery query;
+    if (!ReadQuery(req, query)) return Send(res, Reply::Text(400, "bad request\n"));
+    Reply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.sharedBody = catalog_.OtherAppsPage(query, PrefersJapanese(req.get_header_value("Accept-Language")));
+    res.set_header("Content-Security-Policy", "default-src 'none'; img-src http: https:; style-src 'unsafe-inline'");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Vary", "Accept-Language");
+    Send(res, std::move(reply));
   });
+  postRoutes_.emplace("/mp/collect", PostRoute{kMaxCollectBodyBytes, [this](const Request& req, Response& res) {
+                        Send(res, collector_.Collect(ClientAddress(req), req.body,
+                                                     static_cast<int64_t>(std::time(nullptr))));
+                      }});
+  size_t largestBody = 0;
+  for (auto& [path, route] : postRoutes_) {
+    largestBody = std::max(largestBody, route.maxBody);
+    http_.Post(path, route.handler);
+  }
+  http_.set_payload_max_length(largestBody);
   routes_.emplace("/health", [this](const Request&, Response& res) {
     try {
       store_.Revision();

@@ -20,6 +20,11 @@ struct Reply {
     r.body = std::move(text);
     return r;
   }
+  static Reply TooMany(int64_t retryAfterSeconds) {
+    Reply r = Text(429, "too many requests\n");
+    r.retryAfterSeconds = retryAfterSeconds;
+    return r;
+  }
 };
 
 }  // namespace pelluvia::server

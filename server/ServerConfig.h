@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HitForwarder.h"
 #include "TransferService.h"
 
 namespace pelluvia::server {
@@ -27,6 +28,9 @@ struct ServerConfig {
   // Peers whose X-Real-IP header names the client (the nginx front). Nobody else's is read.
   std::vector<std::string> trustedProxies;
   TransferLimits limits;
+  int collectPerMinute = 120;  // page-view requests per client address per minute (0: no limit)
+  int pageViewFlushMs = 1000;  // how often counted page views are added to the store
+  ForwardSettings forward;     // forwarding of page views to the web analytics service
 };
 
 // "host:port", "[v6]:port" or ":port". False when it is none of these.

@@ -1,11 +1,14 @@
-// pelluvia-server: the maker's server (notices, ad-type records, save transfer by code).
+// pelluvia-server: the maker's server (notices, house ads, ad-type records, save transfer by code,
+// the page-view collector).
 // Without a subcommand it serves; the subcommands administer the same store.
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <spdlog/spdlog.h>
@@ -15,6 +18,7 @@
 #include "Admin.h"
 #include "Catalog.h"
 #include "CodeHasher.h"
+#include "Collector.h"
 #include "HttpFront.h"
 #include "ServerConfig.h"
 #include "TransferService.h"
@@ -77,8 +81,13 @@ int Serve(const ServerConfig& config, Store& store, const std::string& keyFile) 
   Catalog catalog(store);
   catalog.Refresh();
   TransferService transfer(store, std::move(hasher), config.limits);
+  PageViewCounter pageViews(store, config.pageViewFlushMs);
+  HitForwarder forwarder(config.forward);
+  if (forwarder.enabled())
+    spdlog::info("page views are forwarded to {} for {}", config.forward.endpoint, config.forward.measurementId);
+  Collector collector(pageViews, forwarder, config.collectPerMinute);
   if (config.accessLog) StartAccessLog();
-  HttpFront front(config, store, catalog, transfer);
+  HttpFront front(config, store, catalog, transfer, collector);
 
   const sigset_t signals = StopSignals();
   std::thread waiter([&front, signals] {
@@ -109,7 +118,7 @@ int Serve(const ServerConfig& config, Store& store, const std::string& keyFile) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"pelluvia-server: notices, ad-type records and save transfer for Pelluvia"};
+  CLI::App app{"pelluvia-server: notices, house ads, ad-type records, save transfer and page views for Pelluvia"};
   ServerConfig config;
   StoreOptions storeOptions;
   std::string listen = "127.0.0.1:8765";
@@ -150,6 +159,20 @@ int main(int argc, char** argv) {
                  "socket's peer is the client, whatever the headers say.")
       ->envname("PELLUVIA_TRUSTED_PROXY")->delimiter(',');
   app.add_flag("--no-access-log", noAccessLog, "Do not write the access log");
+  app.add_option("--collect-limit", config.collectPerMinute,
+                 "Page-view requests per client address per minute (0: off)")
+      ->capture_default_str();
+  app.add_option("--pageview-flush-ms", config.pageViewFlushMs, "How often counted page views are added to the store")
+      ->capture_default_str();
+  app.add_option("--ga-measurement-id", config.forward.measurementId,
+                 "Forward page views to the web analytics service under this measurement id (with an API secret)")
+      ->envname("PELLUVIA_GA_MEASUREMENT_ID");
+  std::string secretFile;
+  app.add_option("--ga-api-secret-file", secretFile,
+                 "File holding the analytics API secret (or PELLUVIA_GA_API_SECRET); never on the command line")
+      ->envname("PELLUVIA_GA_API_SECRET_FILE");
+  app.add_option("--ga-endpoint", config.forward.endpoint, "Where forwarded page views go")
+      ->envname("PELLUVIA_GA_ENDPOINT")->capture_default_str();
 
   auto openStore = [&storeOptions] {
     if (storeOptions.postgres.empty()) {
@@ -170,6 +193,17 @@ int main(int argc, char** argv) {
       return 2;
     }
     config.accessLog = !noAccessLog;
+    if (!secretFile.empty()) {
+      std::ifstream in(secretFile);
+      if (!in || !std::getline(in, config.forward.apiSecret)) {
+        std::cerr << "--ga-api-secret-file: cannot read " << secretFile << "\n";
+        return 2;
+      }
+      while (!config.forward.apiSecret.empty() && std::isspace(static_cast<unsigned char>(config.forward.apiSecret.back())))
+        config.forward.apiSecret.pop_back();
+    } else if (const char* secret = std::getenv("PELLUVIA_GA_API_SECRET"); secret && *secret) {
+      config.forward.apiSecret = secret;
+    }
     if (keyFile.empty()) {
       keyFile = storeOptions.postgres.empty() ? storeOptions.sqlitePath + ".key"
                                               : (DataDir() / "transfer-code.key").string();

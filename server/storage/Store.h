@@ -1,4 +1,4 @@
-// What the server keeps: notices, ad-type records and transfer codes. One interface, two back ends
+// What the server keeps: notices, ad-type records, house ads, transfer codes and page-view counts. One interface, two back ends
 // (SQLite embedded, PostgreSQL shared by several server processes).
 #pragma once
 #include <cstdint>
@@ -20,6 +20,28 @@ struct Notice {
   std::string osname;
   std::string version;
   int64_t publishedAt = 0;
+};
+
+// One of the maker's own announcements or games, shown by the game's ad layer.
+struct HouseAd {
+  int64_t seq = 0;  // publishing order
+  std::string id;
+  std::string title;
+  std::string text;
+  std::string linkUrl;
+  std::string imageUrl;  // empty: no picture
+  // Empty targets match every app, system and version, as for notices.
+  std::string appid;
+  std::string osname;
+  std::string version;
+  int64_t publishedAt = 0;
+};
+
+// Page views of one page on one day (UTC, "YYYY-MM-DD").
+struct PageViewCount {
+  std::string day;
+  std::string page;
+  int64_t views = 0;
 };
 
 struct AdTypeEntry {
@@ -54,13 +76,21 @@ class Store {
  public:
   virtual ~Store() = default;
 
-  // Bumped by every change to notices or ad-type records, so servers can rebuild their cached bodies.
+  // Bumped by every change to notices, house ads or ad-type records, so servers can rebuild their cached bodies.
   virtual int64_t Revision() = 0;
   virtual std::vector<Notice> ListNotices() = 0;
   virtual int64_t PublishNotice(const Notice& notice) = 0;
   virtual bool WithdrawNotice(int64_t seq) = 0;
   virtual std::vector<AdTypeEntry> ListAdTypes() = 0;
   virtual void SetAdType(const AdTypeEntry& entry) = 0;
+  virtual std::vector<HouseAd> ListHouseAds() = 0;
+  virtual int64_t PublishHouseAd(const HouseAd& ad) = 0;
+  virtual bool WithdrawHouseAd(int64_t seq) = 0;
+
+  // Adds the counts to the stored ones, all in one transaction.
+  virtual void AddPageViews(const std::vector<PageViewCount>& counts) = 0;
+  // Stored counts of the days from `fromDay` to `toDay` (inclusive), by day, then page.
+  virtual std::vector<PageViewCount> PageViews(const std::string& fromDay, const std::string& toDay) = 0;
 
   // Revokes the user id's older codes and stores the new one, in one transaction, durable on return.
   virtual IssueOutcome IssueCode(const NewCode& code) = 0;

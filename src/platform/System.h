@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "rules/WebAddress.h"
+
 namespace pelluvia {
 
 enum class SystemLanguage { Japanese, English };
@@ -26,7 +28,5 @@ class ISystem {
 
 // Japanese when the locale's language is "ja" (LC_ALL, LC_MESSAGES, LANG, in that order).
 SystemLanguage LanguageFromEnvironment();
-// An absolute http or https address with a host and no spaces or control characters.
-bool IsWebAddress(const std::string& url);
 
 }  // namespace pelluvia

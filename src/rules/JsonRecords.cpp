@@ -1,44 +1,15 @@
 #include "rules/JsonRecords.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
+
+#include "rules/CappedJson.h"
 
 namespace pelluvia {
 namespace {
 
 using nlohmann::json;
 
-// Deepest nesting of arrays and objects, counted before parsing so a hostile body never reaches
-// the parser's stack or the tree's destructor.
-int NestingDepth(std::string_view body) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : body) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
-std::optional<json> ParseCapped(std::string_view body) {
-  if (body.size() > kMaxReplyBytes || NestingDepth(body) > kMaxReplyDepth) return std::nullopt;
-  try {
-    json doc = json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return std::nullopt;
-    return doc;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
+std::optional<json> ParseCapped(std::string_view body) { return ParseCappedJson(body, kMaxReplyBytes, kMaxReplyDepth); }
 
 // False when the key holds anything but a string or null.
 bool ReadText(const json& object, const char* key, std::optional<std::string>& field) {
@@ -65,6 +36,15 @@ std::optional<serverNoticeData> MapNotice(const json& object) {
   return n;
 }
 
+std::optional<HouseAdData> MapHouseAd(const json& object) {
+  if (!object.is_object()) return std::nullopt;
+  HouseAdData a;
+  if (!ReadText(object, "id", a.id) || !ReadText(object, "title", a.title) || !ReadText(object, "text", a.text) ||
+      !ReadText(object, "link_url", a.link_url) || !ReadText(object, "image_url", a.image_url))
+    return std::nullopt;
+  return a;
+}
+
 }  // namespace
 
 std::optional<std::vector<serverNoticeData>> ParseServerNoticeList(std::string_view body) {
@@ -76,6 +56,19 @@ std::optional<std::vector<serverNoticeData>> ParseServerNoticeList(std::string_v
     auto notice = MapNotice(item);
     if (!notice) return std::nullopt;
     list.push_back(std::move(*notice));
+  }
+  return list;
+}
+
+std::optional<std::vector<HouseAdData>> ParseHouseAdList(std::string_view body) {
+  auto doc = ParseCapped(body);
+  if (!doc || !doc->is_array()) return std::nullopt;
+  std::vector<HouseAdData> list;
+  list.reserve(doc->size());
+  for (const json& item : *doc) {
+    auto ad = MapHouseAd(item);
+    if (!ad) return std::nullopt;
+    list.push_back(std::move(*ad));
   }
   return list;
 }

@@ -17,6 +17,15 @@ struct serverNoticeData {
   std::optional<std::string> image_url;
 };
 
+// One of the maker's own announcements or games, as the house-ad list carries it.
+struct HouseAdData {
+  std::string id;
+  std::string title;
+  std::string text;
+  std::string link_url;
+  std::string image_url;  // empty: no picture
+};
+
 struct DataTransferAddResult {
   std::optional<std::string> title;
   std::optional<std::string> text;
@@ -42,6 +51,8 @@ inline constexpr int kMaxReplyDepth = 16;
 
 // A JSON array of objects; other keys are ignored, every known key's value must be a string.
 std::optional<std::vector<serverNoticeData>> ParseServerNoticeList(std::string_view body);
+// A JSON array of objects, as the notices; an absent key reads as the empty string.
+std::optional<std::vector<HouseAdData>> ParseHouseAdList(std::string_view body);
 // A JSON object each.
 std::optional<DataTransferAddResult> ParseDataTransferAddResult(std::string_view body);
 std::optional<DataTransferGetResult> ParseDataTransferGetResult(std::string_view body);

@@ -20,6 +20,13 @@ inline http::Response Get(const std::string& url) {
   return http::CurlClient::Fetch(request);
 }
 
+inline http::Response Post(const std::string& url, const std::string& body) {
+  http::Request request;
+  request.url = url;
+  request.postBody = body;
+  return http::CurlClient::Fetch(request);
+}
+
 // Waits until `done` holds (servers pick up published content within their refresh interval).
 inline bool Eventually(const std::function<bool()>& done) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);

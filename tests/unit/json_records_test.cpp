@@ -65,7 +65,20 @@ TEST(AdTypeRecord, AbsentKeysKeepTheirDefaults) {
   EXPECT_EQ(off->banner_type, "max");
 }
 
-enum class Record { NoticeList, AddResult, GetResult, AdType };
+TEST(HouseAdList, MapsFieldsAndReadsAbsentOnesAsEmpty) {
+  auto list = ParseHouseAdList(
+      R"([{"id":"a1","title":"Tide Pool","text":"new","link_url":"https://example.org/t","image_url":"https://example.org/t.png"},
+          {"id":"a2","title":"\u304f\u3089\u3052"}])");
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[0].title, "Tide Pool");
+  EXPECT_EQ((*list)[0].image_url, "https://example.org/t.png");
+  EXPECT_EQ((*list)[1].title, "\xE3\x81\x8F\xE3\x82\x89\xE3\x81\x92");
+  EXPECT_EQ((*list)[1].link_url, "");
+  EXPECT_EQ((*list)[1].image_url, "");
+}
+
+enum class Record { NoticeList, AddResult, GetResult, AdType, HouseAdList };
 
 bool Maps(Record record, const std::string& body) {
   switch (record) {
@@ -73,11 +86,13 @@ bool Maps(Record record, const std::string& body) {
     case Record::AddResult: return ParseDataTransferAddResult(body).has_value();
     case Record::GetResult: return ParseDataTransferGetResult(body).has_value();
     case Record::AdType: return ParseAdTypeData(body).has_value();
+    case Record::HouseAdList: return ParseHouseAdList(body).has_value();
   }
   return false;
 }
 
-constexpr Record kAllRecords[] = {Record::NoticeList, Record::AddResult, Record::GetResult, Record::AdType};
+constexpr Record kAllRecords[] = {Record::NoticeList, Record::AddResult, Record::GetResult, Record::AdType,
+                                  Record::HouseAdList};
 
 struct Hostile {
   const char* what;
@@ -127,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
     WrongTypes, MismatchCase,
     ::testing::Values(
         Mismatch{"object for list", Record::NoticeList, R"({"id":"a","text":"b"})"},
+        Mismatch{"object for the house-ad list", Record::HouseAdList, R"({"id":"a","title":"b"})"},
+        Mismatch{"number for a house-ad title", Record::HouseAdList, R"([{"id":"a","title":7}])"},
         Mismatch{"number for id", Record::NoticeList, R"([{"id":5,"text":"a"}])"},
         Mismatch{"huge integer for id", Record::NoticeList, R"([{"id":123456789012345678901234567890123}])"},
         Mismatch{"bool for image_url", Record::NoticeList, R"([{"id":"a","image_url":false}])"},

@@ -32,6 +32,22 @@ const Statement kStatements[] = {
      "WITH put AS (INSERT INTO ad_types(appid, record) VALUES ($1, $2) "
      "ON CONFLICT (appid) DO UPDATE SET record = excluded.record) "
      "UPDATE revision SET value = value + 1 WHERE id = 1"},
+    {"list_house_ads",
+     "SELECT seq, ad_id, title, text, link_url, image_url, appid, osname, version, published_at "
+     "FROM house_ads WHERE withdrawn_at IS NULL ORDER BY seq"},
+    {"publish_house_ad",
+     "WITH added AS (INSERT INTO house_ads(ad_id, title, text, link_url, image_url, appid, osname, version, "
+     "published_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9::bigint) RETURNING seq), "
+     "bumped AS (UPDATE revision SET value = value + 1 WHERE id = 1) SELECT seq FROM added"},
+    {"withdraw_house_ad",
+     "WITH gone AS (UPDATE house_ads SET withdrawn_at = extract(epoch FROM now())::bigint "
+     "WHERE seq = $1::bigint AND withdrawn_at IS NULL RETURNING seq), "
+     "bumped AS (UPDATE revision SET value = value + 1 WHERE id = 1 AND EXISTS (SELECT 1 FROM gone)) "
+     "SELECT count(*) FROM gone"},
+    {"add_page_views",
+     "INSERT INTO page_views(day, page, views) VALUES ($1, $2, $3::bigint) "
+     "ON CONFLICT (day, page) DO UPDATE SET views = page_views.views + excluded.views"},
+    {"page_views", "SELECT day, page, views FROM page_views WHERE day >= $1 AND day <= $2 ORDER BY day, page"},
     // Revoking the user's older codes and adding the new one is one statement, so one transaction.
     {"issue_code",
      "WITH revoked AS (UPDATE transfer_codes SET revoked_at = $5::bigint "
@@ -80,6 +96,25 @@ CREATE INDEX transfer_codes_by_user ON transfer_codes(user_id);
 CREATE INDEX transfer_codes_by_expiry ON transfer_codes(expires_at);
 CREATE TABLE revision(id INTEGER PRIMARY KEY CHECK (id = 1), value BIGINT NOT NULL);
 INSERT INTO revision(id, value) VALUES (1, 1);
+)sql",
+    R"sql(
+CREATE TABLE house_ads(
+  seq BIGSERIAL PRIMARY KEY,
+  ad_id TEXT NOT NULL,
+  title TEXT NOT NULL,
+  text TEXT NOT NULL,
+  link_url TEXT NOT NULL,
+  image_url TEXT NOT NULL,
+  appid TEXT NOT NULL,
+  osname TEXT NOT NULL,
+  version TEXT NOT NULL,
+  published_at BIGINT NOT NULL,
+  withdrawn_at BIGINT);
+CREATE TABLE page_views(
+  day TEXT NOT NULL,
+  page TEXT NOT NULL,
+  views BIGINT NOT NULL,
+  PRIMARY KEY(day, page));
 )sql",
 };
 
@@ -273,6 +308,52 @@ std::vector<AdTypeEntry> PostgresStore::ListAdTypes() {
 void PostgresStore::SetAdType(const AdTypeEntry& entry) {
   Lease db(*this);
   Run(db.get(), "set_ad_type", {{entry.appid}, {entry.recordJson}});
+}
+
+std::vector<HouseAd> PostgresStore::ListHouseAds() {
+  Lease db(*this);
+  Result r = Run(db.get(), "list_house_ads", {});
+  std::vector<HouseAd> ads;
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    ads.push_back({Int(r, i, 0), Text(r, i, 1), Text(r, i, 2), Text(r, i, 3), Text(r, i, 4), Text(r, i, 5),
+                   Text(r, i, 6), Text(r, i, 7), Text(r, i, 8), Int(r, i, 9)});
+  }
+  return ads;
+}
+
+int64_t PostgresStore::PublishHouseAd(const HouseAd& a) {
+  Lease db(*this);
+  Result r = Run(db.get(), "publish_house_ad",
+                 {{a.id}, {a.title}, {a.text}, {a.linkUrl}, {a.imageUrl}, {a.appid}, {a.osname}, {a.version},
+                  {std::to_string(a.publishedAt)}});
+  return Int(r, 0, 0);
+}
+
+bool PostgresStore::WithdrawHouseAd(int64_t seq) {
+  Lease db(*this);
+  Result r = Run(db.get(), "withdraw_house_ad", {{std::to_string(seq)}});
+  return Int(r, 0, 0) > 0;
+}
+
+void PostgresStore::AddPageViews(const std::vector<PageViewCount>& counts) {
+  if (counts.empty()) return;
+  Lease db(*this);
+  Exec(db.get(), "BEGIN");
+  try {
+    for (const PageViewCount& c : counts) Run(db.get(), "add_page_views", {{c.day}, {c.page}, {std::to_string(c.views)}});
+    Exec(db.get(), "COMMIT");
+  } catch (...) {
+    PQclear(PQexec(db.get(), "ROLLBACK"));
+    throw;
+  }
+}
+
+std::vector<PageViewCount> PostgresStore::PageViews(const std::string& fromDay, const std::string& toDay) {
+  Lease db(*this);
+  Result r = Run(db.get(), "page_views", {{fromDay}, {toDay}});
+  std::vector<PageViewCount> counts;
+  for (int i = 0; i < PQntuples(r.get()); ++i) counts.push_back({Text(r, i, 0), Text(r, i, 1), Int(r, i, 2)});
+  return counts;
 }
 
 IssueOutcome PostgresStore::IssueCode(const NewCode& code) {

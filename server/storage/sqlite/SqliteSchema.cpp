@@ -34,6 +34,25 @@ CREATE INDEX transfer_codes_by_expiry ON transfer_codes(expires_at);
 CREATE TABLE revision(id INTEGER PRIMARY KEY CHECK (id = 1), value INTEGER NOT NULL);
 INSERT INTO revision(id, value) VALUES (1, 1);
 )sql",
+    R"sql(
+CREATE TABLE house_ads(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  ad_id TEXT NOT NULL,
+  title TEXT NOT NULL,
+  text TEXT NOT NULL,
+  link_url TEXT NOT NULL,
+  image_url TEXT NOT NULL,
+  appid TEXT NOT NULL,
+  osname TEXT NOT NULL,
+  version TEXT NOT NULL,
+  published_at INTEGER NOT NULL,
+  withdrawn_at INTEGER);
+CREATE TABLE page_views(
+  day TEXT NOT NULL,
+  page TEXT NOT NULL,
+  views INTEGER NOT NULL,
+  PRIMARY KEY(day, page)) WITHOUT ROWID;
+)sql",
 };
 
 }  // namespace

@@ -132,6 +132,62 @@ void SqliteStore::SetAdType(const AdTypeEntry& entry) {
   });
 }
 
+std::vector<HouseAd> SqliteStore::ListHouseAds() {
+  Lease db(*this);
+  std::vector<HouseAd> ads;
+  for (auto& row : db->Query("SELECT seq, ad_id, title, text, link_url, image_url, appid, osname, version, "
+                             "published_at FROM house_ads WHERE withdrawn_at IS NULL ORDER BY seq")) {
+    ads.push_back({ToInt(row[0]), *row[1], *row[2], *row[3], *row[4], *row[5], *row[6], *row[7], *row[8],
+                   ToInt(row[9])});
+  }
+  return ads;
+}
+
+int64_t SqliteStore::PublishHouseAd(const HouseAd& a) {
+  return writer_->Run<int64_t>([&a](Connection& db) {
+    db.Query(
+        "INSERT INTO house_ads(ad_id, title, text, link_url, image_url, appid, osname, version, published_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+        {Param::Text(a.id), Param::Text(a.title), Param::Text(a.text), Param::Text(a.linkUrl), Param::Text(a.imageUrl),
+         Param::Text(a.appid), Param::Text(a.osname), Param::Text(a.version), Param::Int(a.publishedAt)});
+    const int64_t seq = db.LastInsertId();
+    BumpRevision(db);
+    return seq;
+  });
+}
+
+bool SqliteStore::WithdrawHouseAd(int64_t seq) {
+  return writer_->Run<bool>([seq](Connection& db) {
+    db.Query("UPDATE house_ads SET withdrawn_at = strftime('%s', 'now') WHERE seq = ?1 AND withdrawn_at IS NULL",
+             {Param::Int(seq)});
+    const bool changed = db.Changes() > 0;
+    if (changed) BumpRevision(db);
+    return changed;
+  });
+}
+
+void SqliteStore::AddPageViews(const std::vector<PageViewCount>& counts) {
+  if (counts.empty()) return;
+  writer_->Run<bool>([&counts](Connection& db) {
+    for (const PageViewCount& c : counts) {
+      db.Query("INSERT INTO page_views(day, page, views) VALUES (?1, ?2, ?3) "
+               "ON CONFLICT(day, page) DO UPDATE SET views = views + excluded.views",
+               {Param::Text(c.day), Param::Text(c.page), Param::Int(c.views)});
+    }
+    return true;
+  });
+}
+
+std::vector<PageViewCount> SqliteStore::PageViews(const std::string& fromDay, const std::string& toDay) {
+  Lease db(*this);
+  std::vector<PageViewCount> counts;
+  for (auto& row : db->Query("SELECT day, page, views FROM page_views WHERE day >= ?1 AND day <= ?2 ORDER BY day, page",
+                             {Param::Text(fromDay), Param::Text(toDay)})) {
+    counts.push_back({*row[0], *row[1], ToInt(row[2])});
+  }
+  return counts;
+}
+
 IssueOutcome SqliteStore::IssueCode(const NewCode& code) {
   try {
     writer_->Run<bool>([&code](Connection& db) {

@@ -23,6 +23,11 @@ class SqliteStore : public Store {
   bool WithdrawNotice(int64_t seq) override;
   std::vector<AdTypeEntry> ListAdTypes() override;
   void SetAdType(const AdTypeEntry& entry) override;
+  std::vector<HouseAd> ListHouseAds() override;
+  int64_t PublishHouseAd(const HouseAd& ad) override;
+  bool WithdrawHouseAd(int64_t seq) override;
+  void AddPageViews(const std::vector<PageViewCount>& counts) override;
+  std::vector<PageViewCount> PageViews(const std::string& fromDay, const std::string& toDay) override;
   IssueOutcome IssueCode(const NewCode& code) override;
   std::optional<RedeemedCode> RedeemCode(const std::string& codeHash, int64_t now) override;
   int64_t PurgeCodes(int64_t now) override;

@@ -46,11 +46,12 @@ const char* StandardPhrase(long status) {
   }
 }
 
-// One GET: the easy handle, what arrives for it, and its callback.
+// One request: the easy handle, what arrives for it, and its callback.
 struct Transfer {
   Request request;
   std::function<void(Response)> onDone;
   CURL* easy = nullptr;
+  struct curl_slist* headers = nullptr;
   std::string body;
   std::string phrase;  // reason phrase of the last status line (redirects replace it)
   bool overCap = false;
@@ -59,6 +60,7 @@ struct Transfer {
   Transfer(Request r, std::function<void(Response)> cb) : request(std::move(r)), onDone(std::move(cb)) {}
   ~Transfer() {
     if (easy) Curl()->easy_cleanup(easy);
+    if (headers) Curl()->slist_free_all(headers);
   }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -96,7 +98,19 @@ struct Transfer {
     if (Curl()) easy = Curl()->easy_init();
     if (!easy) return false;
     Curl()->easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    Curl()->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (request.postBody) {
+      // The body stays in `request` for the whole transfer; curl does not copy it.
+      Curl()->easy_setopt(easy, CURLOPT_POST, 1L);
+      Curl()->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postBody->size()));
+      Curl()->easy_setopt(easy, CURLOPT_POSTFIELDS, request.postBody->data());
+      const std::string type = "Content-Type: " + request.contentType;
+      headers = Curl()->slist_append(nullptr, type.c_str());
+      // A collector that wants a 100 Continue first would cost a round trip per hit.
+      headers = Curl()->slist_append(headers, "Expect:");
+      Curl()->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    } else {
+      Curl()->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
     Curl()->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     Curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     Curl()->easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);

@@ -1,9 +1,10 @@
-// HTTP GET over libcurl. Transfers run on one worker thread (the multi interface); finished
+// HTTP GET (and POST, for hits sent to a collector) over libcurl. Transfers run on one worker thread (the multi interface); finished
 // replies wait in a queue until the owner's thread calls Poll(), so callbacks never race the game.
 #pragma once
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ struct Request {
   size_t maxBytes = 1 << 20;  // a reply body larger than this is aborted while it arrives
   double timeoutSec = 10;
   double connectTimeoutSec = 5;
+  // Set: a POST of this body with `contentType`; unset: a GET.
+  std::optional<std::string> postBody = std::nullopt;
+  std::string contentType = "application/json";
   // Optional work on a successful body (a picture decode), run on the worker so it never holds up
   // a frame; its result arrives in Response::decoded. Null from it, or a throw, fails the request.
   std::function<std::shared_ptr<const void>(std::string_view body)> decode = nullptr;

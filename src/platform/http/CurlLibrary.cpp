@@ -22,7 +22,8 @@ const CurlApi* Open() {
       "curl_easy_strerror", api.easy_strerror)("curl_multi_init", api.multi_init)("curl_multi_cleanup", api.multi_cleanup)(
       "curl_multi_add_handle", api.multi_add_handle)("curl_multi_remove_handle", api.multi_remove_handle)(
       "curl_multi_perform", api.multi_perform)("curl_multi_info_read", api.multi_info_read)(
-      "curl_multi_poll", api.multi_poll)("curl_multi_wakeup", api.multi_wakeup);
+      "curl_multi_poll", api.multi_poll)("curl_multi_wakeup", api.multi_wakeup)("curl_slist_append", api.slist_append)(
+      "curl_slist_free_all", api.slist_free_all);
   if (!bind.ok() || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     dlclose(library);
     return nullptr;

@@ -20,6 +20,8 @@ struct CurlApi {
   CURLMsg* (*multi_info_read)(CURLM*, int*);
   CURLMcode (*multi_poll)(CURLM*, struct curl_waitfd[], unsigned int, int, int*);
   CURLMcode (*multi_wakeup)(CURLM*);
+  struct curl_slist* (*slist_append)(struct curl_slist*, const char*);
+  void (*slist_free_all)(struct curl_slist*);
 };
 
 // The library's functions, loaded and globally initialised once (thread-safe); null, with the
