@@ -130,6 +130,7 @@ void AppManager::_die() {
   if (prefs.HasKey("DIE_COUNT_SAVE_KEY")) {
     if (uiCanvas) uiCanvas->SetActive(false);
     if (player) player->SetActive(false);
+    foodManager->ClearFood();  // nothing left sinking in the tank behind the death dialog
     waterManager->updateWaterColor();
     foodManager->updateFoodText();
     state(STATE::CANT_UPDATE_WAITING);

@@ -44,6 +44,11 @@ void FoodManager::MinusCurrentFood(GameObject* foodObj) {
   if (it != foodObjList.end()) foodObjList.erase(it);
 }
 
+void FoodManager::ClearFood() {
+  for (GameObject* pellet : foodObjList) world().Destroy(pellet);
+  foodObjList.clear();
+}
+
 void FoodManager::EatFood() {
   _setSavedHungryParam(_getHungryParam() + 10);
   _updateFoodText();

@@ -29,6 +29,8 @@ class FoodManager : public Component {
   void AddCurrentFood(GameObject* foodObj) { foodObjList.push_back(foodObj); }
   void MinusCurrentFood(GameObject* foodObj);
   bool IsFoodExist() const { return !foodObjList.empty(); }
+  // Takes every pellet out of the tank (the creature died).
+  void ClearFood();
   std::vector<GameObject*>& GetFoodObjList() { return foodObjList; }
   void EatFood();
   int _getSavedHungryParam();

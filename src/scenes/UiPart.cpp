@@ -10,6 +10,7 @@
 #include "ui/AlphaTween.h"
 #include "ui/ButtonManager.h"
 #include "ui/SafeAreaFitter.h"
+#include "ui/StatusGauge.h"
 #include "ui/TextLocalizer.h"
 #include "ui/WorldFollower.h"
 
@@ -40,6 +41,22 @@ Text& AddLocalText(GameObject& o, const std::string& japanese, const std::string
 GameObject& StatusText(World& world, const char* name, GameObject* parent, Vec2 centre) {
   GameObject& o = UiElement(world, name, parent, centre, {250, 40});
   AddText(o, "", 28, TextAlign::Left);
+  return o;
+}
+
+// A value with its icon in front: the icon takes the left of the slot, the text the rest.
+GameObject& StatusGaugeText(World& world, const char* name, GameObject* parent, Vec2 centre, const char* picture) {
+  constexpr float kIcon = 30, kGap = 8, kSlot = 250;
+  GameObject& o = UiElement(world, name, parent, {centre.x + (kIcon + kGap) / 2, centre.y}, {kSlot - kIcon - kGap, 40});
+  Text& value = AddText(o, "", 28, TextAlign::Left);
+  GameObject& i = UiElement(world, std::string(name) + "_icon", parent,
+                            {centre.x - kSlot / 2 + kIcon / 2, centre.y + 1}, {kIcon, kIcon});
+  auto& icon = i.AddComponent<Image>();
+  icon.picture = picture;
+  auto& gauge = o.AddComponent<StatusGauge>();
+  gauge.value = &value;
+  gauge.icon = &icon;
+  gauge.picture = picture;
   return o;
 }
 
@@ -171,10 +188,14 @@ void BuildUi(World& world, SceneRefs& refs) {
 
   GameObject& texts = UiElement(world, "texts", &safe, {0, 0}, {540, 960});
   refs.texts = &texts;
+  // A plate of darker glass behind the status block: pellets sink behind it, the texts stay read.
+  auto& plate = UiElement(world, "status_plate", &texts, {0, -420}, {516, 92}).AddComponent<Image>();
+  plate.color = {0.02f, 0.07f, 0.11f, 0.26f};
+  plate.cornerRadius = 20;
   refs.dayText = &StatusText(world, "day", &texts, {-118, -440});
   refs.sizeText = &StatusText(world, "size", &texts, {120, -440});
-  refs.foodText = &StatusText(world, "food", &texts, {-118, -400});
-  refs.waterText = &StatusText(world, "water", &texts, {120, -400});
+  refs.foodText = &StatusGaugeText(world, "food", &texts, {-118, -400}, "status_food");
+  refs.waterText = &StatusGaugeText(world, "water", &texts, {120, -400}, "status_water");
   refs.nameText = &UiElement(world, "name", &safe, {0, -300}, {260, 40});
   AddText(*refs.nameText, "", 28);
   refs.nameText->AddComponent<WorldFollower>().targetName = "player";  // the creature

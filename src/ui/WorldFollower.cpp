@@ -36,13 +36,22 @@ void WorldFollower::Start() {
 void WorldFollower::Update() {
   const Camera* camera = Camera::Main(world());
   if (!target || target->destroyed() || !camera) return;
-  const Vec3 p = target->transform.position();
-  // The top of the target's picture, however the growth rules have scaled it.
-  float height = std::abs(target->transform.lossyScale().y);
-  if (const Sprite* sprite = target->GetComponentInChildren<Sprite>())
-    height = sprite->size.y * std::abs(sprite->gameObject().transform.lossyScale().y);
-  const float top = p.y + height / 2 + margin;
-  Vec2 c = WorldToCanvas(*camera, {p.x, top});
+  // The highest point of the target's drawing, however the growth rules scaled it and however
+  // it is turned: the corners of the box its picture's drawing fills.
+  Vec2 anchor = target->transform.position().xy();
+  float top = anchor.y + std::abs(target->transform.lossyScale().y) / 2;
+  if (const Sprite* sprite = target->GetComponentInChildren<Sprite>()) {
+    const Transform& st = sprite->gameObject().transform;
+    const Vec3 scale = st.lossyScale();
+    const float w = sprite->size.x * std::abs(scale.x), h = sprite->size.y * std::abs(scale.y);
+    const Vec2 centre = st.position().xy();
+    const float rad = st.rotation() * 3.14159265f / 180, cs = std::cos(rad), sn = std::sin(rad);
+    top = -1e30f;
+    for (float x : {-drawnHalfWidth * w, drawnHalfWidth * w})
+      for (float y : {drawnTop * h, -drawnBottom * h}) top = std::max(top, centre.y + x * sn + y * cs);
+    anchor.x = centre.x;
+  }
+  Vec2 c = WorldToCanvas(*camera, {anchor.x, top + margin});
   c.y = std::max(c.y, minTop);
   // Near a side wall the label stays whole on the canvas rather than running off its edge.
   if (const UiRect* rect = gameObject().GetComponent<UiRect>()) {

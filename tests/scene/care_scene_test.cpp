@@ -1,3 +1,4 @@
+#include <algorithm>
 // The care values over days of wall-clock time, in the whole headless game.
 #include "care/FoodManager.h"
 #include "care/TimeManager.h"
@@ -53,6 +54,16 @@ TEST_F(CareScene, DaysPassWhileClosedAndTheCreatureDiesOfHungerOnce) {
   EXPECT_EQ(states[1], "NORMAL");  // the first death is forgiven
   EXPECT_EQ(TextOf("food"), "100%");
   EXPECT_EQ(Dump()["prefs"]["DIE_COUNT_SAVE_KEY"], 1);
+}
+
+TEST_F(CareScene, PelletsLeaveWithTheDeathScreen) {
+  Start();
+  Run("frames 30\nanswer yes\nanswer yes\nrun 1\npref int DIE_COUNT_SAVE_KEY 1\npress food\npress food\nframes 2");
+  ASSERT_EQ(Dump()["pellets"], 2);
+  Run("clock +4d\nrun 1.5");
+  ASSERT_NE(std::find(States().begin(), States().end(), "CANT_UPDATE_WAITING"), States().end());
+  EXPECT_EQ(Dump()["pellets"], 0);
+  EXPECT_EQ(game->world().Find("food"), nullptr) << "no pellet is left sinking behind the death dialog";
 }
 
 TEST_F(CareScene, HungerLosesWholePointsAndRestampsOnEachLoss) {

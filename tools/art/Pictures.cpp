@@ -1,6 +1,7 @@
 #include "Pictures.h"
 
 #include "Background.h"
+#include "JellyVariants.h"
 #include "Jellyfish.h"
 #include "Sprites.h"
 
@@ -13,6 +14,10 @@ void DrawAllPictures(const PictureSink& sink) {
         Canvas frame(kJellySize, kJellySize);
         DrawJellyfish(frame, static_cast<float>(f), {{kJellySize / 2.0f, 0.0f}, 1.0f});
         sink(sprites + "creature/kumanomi_" + std::to_string(f) + ".png", frame, plain);
+        for (const int size : kJellyVariantSizes)
+            sink(sprites + "creature/" + std::to_string(size) + "/kumanomi_" + std::to_string(f) + "@" +
+                     std::to_string(size) + ".png",
+                 DrawJellyVariant(f, size), plain);
     }
     sink(sprites + "background.png", DrawBackground(), {true, 7});
     sink(sprites + "food.png", DrawFood(), plain);
@@ -26,6 +31,10 @@ void DrawAllPictures(const PictureSink& sink) {
     sink(sprites + "ui/pill_filled.png", DrawPillFilled(), plain);
     sink(sprites + "ui/pill_outlined.png", DrawPillOutlined(), plain);
     sink(sprites + "ui/spinner.png", DrawSpinner(), plain);
+    sink(sprites + "ui/status_food.png", DrawStatusIcon(StatusIconKind::Food, false), plain);
+    sink(sprites + "ui/status_food_low.png", DrawStatusIcon(StatusIconKind::Food, true), plain);
+    sink(sprites + "ui/status_water.png", DrawStatusIcon(StatusIconKind::Water, false), plain);
+    sink(sprites + "ui/status_water_low.png", DrawStatusIcon(StatusIconKind::Water, true), plain);
 
     const struct {
         const char* name;

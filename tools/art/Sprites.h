@@ -18,6 +18,10 @@ Canvas DrawRow();            // menu row, 96 x 64, 20 px corners
 Canvas DrawPillFilled();     // confirming dialog button, 96 x 64
 Canvas DrawPillOutlined();   // refusing dialog button, 96 x 64
 
+// The small icons beside the food and water values, 64 px: white, or hollow with a badge when low.
+enum class StatusIconKind { Food, Water };
+Canvas DrawStatusIcon(StatusIconKind kind, bool low);
+
 enum class ButtonIcon { Food, Water, Picture, Pool, PoolReset, Watch, WatchEnd, Menu };
 Canvas DrawButton(ButtonIcon icon);  // glass disc, 112 px
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 #include "platform/Camera.h"
 #include "platform/Toasts.h"
@@ -28,6 +31,50 @@ SDL_FRect ToF(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 void ChooseSampling(SDL_Texture* t, const SDL_FRect& dst, const ScreenLayout& layout) {
   const float area = static_cast<float>(layout.outputWidth) * static_cast<float>(layout.outputHeight);
   SDL_SetTextureScaleMode(t, dst.w * dst.h > area * 0.5f ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+}
+struct Part {
+  SDL_Rect src;
+  SDL_FRect dst;
+  SDL_FPoint centre;  // of the whole picture, from dst's top left
+};
+
+// The part of a picture drawn into `dst`, turned by `angle` degrees about dst's centre and mirrored
+// by `flip`, that can fall inside `clip`; none when all of it may (draw it whole).
+std::optional<Part> VisiblePart(const SDL_FRect& dst, float angle, int flip, const SDL_FRect& clip, int tw, int th) {
+  const float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
+  const float rad = angle * 3.14159265f / 180, cs = std::cos(rad), sn = std::sin(rad);
+  // The clip's corners turned back into the picture's unturned frame, and their bounds there.
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (float px : {clip.x, clip.x + clip.w})
+    for (float py : {clip.y, clip.y + clip.h}) {
+      const float dx = px - cx, dy = py - cy;
+      const float ux = cx + dx * cs + dy * sn, uy = cy - dx * sn + dy * cs;
+      x0 = std::min(x0, ux), y0 = std::min(y0, uy), x1 = std::max(x1, ux), y1 = std::max(y1, uy);
+    }
+  x0 = std::max(x0, dst.x), y0 = std::max(y0, dst.y);
+  x1 = std::min(x1, dst.x + dst.w), y1 = std::min(y1, dst.y + dst.h);
+  if (x0 >= x1 || y0 >= y1) return Part{};
+  if (x0 <= dst.x && y0 <= dst.y && x1 >= dst.x + dst.w && y1 >= dst.y + dst.h) return std::nullopt;
+  // In texture pixels, widened to whole ones; a mirrored axis counts from the other side.
+  const bool fx = flip & SDL_FLIP_HORIZONTAL, fy = flip & SDL_FLIP_VERTICAL;
+  auto span = [](float a, float b, float origin, float size, int pixels, bool mirrored, int& s0, int& s1) {
+    float u0 = (a - origin) / size, u1 = (b - origin) / size;
+    if (mirrored) std::tie(u0, u1) = std::pair{1 - u1, 1 - u0};
+    s0 = std::clamp(static_cast<int>(std::floor(u0 * pixels)), 0, pixels);
+    s1 = std::clamp(static_cast<int>(std::ceil(u1 * pixels)), 0, pixels);
+  };
+  int sx0, sx1, sy0, sy1;
+  span(x0, x1, dst.x, dst.w, tw, fx, sx0, sx1);
+  span(y0, y1, dst.y, dst.h, th, fy, sy0, sy1);
+  auto back = [](int s0, int s1, float origin, float size, int pixels, bool mirrored, float& a, float& b) {
+    float u0 = static_cast<float>(s0) / pixels, u1 = static_cast<float>(s1) / pixels;
+    if (mirrored) std::tie(u0, u1) = std::pair{1 - u1, 1 - u0};
+    a = origin + u0 * size, b = origin + u1 * size;
+  };
+  float ax, bx, ay, by;
+  back(sx0, sx1, dst.x, dst.w, tw, fx, ax, bx);
+  back(sy0, sy1, dst.y, dst.h, th, fy, ay, by);
+  return Part{{sx0, sy0, sx1 - sx0, sy1 - sy0}, {ax, ay, bx - ax, by - ay}, {cx - ax, cy - ay}};
 }
 }  // namespace
 
@@ -95,6 +142,7 @@ void FrameRenderer::Draw(const World& world) {
   DrawToasts(world, layout);
   texts_.Sweep();
   shapes_.Sweep();
+  pictures_.Sweep();
 }
 
 void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) {
@@ -112,26 +160,45 @@ void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) 
     if (w <= 0 || h <= 0) continue;
     Vec2 c = layout.WorldToPixel(t.position().xy());
     SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-    SDL_Texture* tex = s->picture.empty() ? nullptr : pictures_.Get(s->picture);
+    const SizedTexture sized = s->picture.empty() ? SizedTexture{} : pictures_.ForSize(s->picture, std::max(w, h));
+    SDL_Texture* tex = sized.texture;
     if (!tex) {
       // No picture yet: the tint alone still shows where the sprite is and what colour it has.
       FillRect(renderer_, {dst.x, dst.y, dst.w, dst.h}, ToSdl(s->color));
       continue;
     }
+    // A picture made cropped covers the centred part of its square.
+    if (sized.coverW != 1 || sized.coverH != 1) dst = {c.x - w * sized.coverW / 2, c.y - h * sized.coverH / 2,
+                                                      w * sized.coverW, h * sized.coverH};
     Tint(tex, s->color, 1);
     // An opaque picture at full alpha (the tank) is copied, not blended: the same pixels for less.
     SDL_SetTextureBlendMode(tex, s->additive                                        ? SDL_BLENDMODE_ADD
                                  : s->color.a >= 1 && pictures_.IsOpaque(tex) ? SDL_BLENDMODE_NONE
                                                                               : SDL_BLENDMODE_BLEND);
-    ChooseSampling(tex, dst, layout);
+    // Pictures made in several sizes (the creature) are drawn near their size: smooth always.
+    if (sized.sized) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    else ChooseSampling(tex, dst, layout);
     int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
     const float angle = -t.rotation();
     // The plain copy where it will do: the software renderer's turning copy goes through a
     // temporary surface, far too slow for the full-screen background.
-    if (flip == 0 && std::fabs(std::remainder(angle, 360.0f)) < 0.01f)
+    if (flip == 0 && std::fabs(std::remainder(angle, 360.0f)) < 0.01f) {
       SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
-    else  // the world turns counter-clockwise with y up; SDL turns clockwise with y down
+      continue;
+    }
+    // The world turns counter-clockwise with y up; SDL turns clockwise with y down. That copy
+    // scales the whole picture before turning it, so a creature larger than the tank is cut to
+    // the part that can show first.
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const PixelRect& v = layout.viewport;
+    if (const auto part = VisiblePart(dst, angle, flip, {v.x, v.y, v.w, v.h}, tw, th)) {
+      if (part->src.w <= 0 || part->src.h <= 0) continue;  // nothing of it shows
+      SDL_RenderCopyExF(renderer_, tex, &part->src, &part->dst, angle, &part->centre,
+                        static_cast<SDL_RendererFlip>(flip));
+    } else {
       SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
   }
 }
 

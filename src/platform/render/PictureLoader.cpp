@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -165,6 +166,18 @@ void PictureLoader::WriteCached(const std::filesystem::path& entry, uint64_t siz
     std::filesystem::remove(temp, ec);
     spdlog::debug("cannot keep the decoded picture {}", entry.string());
   }
+}
+
+std::vector<int> PictureLoader::SizesOf(const std::string& name) const {
+  std::vector<int> sizes;
+  const std::string prefix = name + "@";
+  for (auto it = files_.lower_bound(prefix); it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    const std::string digits = it->first.substr(prefix.size());
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    sizes.push_back(std::stoi(digits));
+  }
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
 }
 
 }  // namespace pelluvia

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pelluvia {
 
@@ -28,6 +29,8 @@ class PictureLoader {
   PictureLoader(const std::filesystem::path& assetRoot, std::filesystem::path cacheDir);
 
   bool Has(const std::string& name) const { return files_.count(name) > 0; }
+  // The sizes of the pictures "NAME@SIZE" made beside NAME for drawing at other sizes, ascending.
+  std::vector<int> SizesOf(const std::string& name) const;
   // Null when there is no such picture or it cannot be decoded (`error` says why).
   LoadedSurface Load(const std::string& name, std::string& error);
 
