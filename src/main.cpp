@@ -11,11 +11,13 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/SqlitePreferences.h"
+#include "platform/StoreMessages.h"
 #include "platform/System.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/ReminderHelper.h"
 #include "platform/headless/HeadlessGame.h"
 #include "platform/sdl/DesktopGame.h"
+#include "platform/sdl/ErrorBox.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -79,33 +81,45 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dataDir, ec);
   // The helper runs beside the game, so it does not take the game's lock.
   if (reminders) return RunReminderHelper(dataDir, assets);
-  DataFolderLock lock(dataDir);
-  if (!lock.held()) {
-    if (lock.busy())
-      std::fprintf(stderr, "pelluvia: another Pelluvia is already running on %s\n", dataDir.c_str());
-    else
-      std::fprintf(stderr, "pelluvia: %s\n", lock.error().c_str());
-    return 3;
-  }
-
-  SystemLanguage language = lang.empty() ? LanguageFromEnvironment()
-                                         : (lang == "ja" ? SystemLanguage::Japanese : SystemLanguage::English);
-  Define::UseLanguage(language);
-  if (!server.empty()) Define::UseServerRoot(server);
-
   std::optional<int64_t> clockMicros;
   if (!clockText.empty()) {
     int64_t micros;
-    if (!ParseIsoTime(clockText, micros)) {
-      std::fprintf(stderr, "pelluvia: --clock wants ISO 8601 with Z or an offset, got %s\n", clockText.c_str());
+    if (!ParseIsoTime(clockText, micros) || !InClockRange(micros)) {
+      std::fprintf(stderr, "pelluvia: --clock wants ISO 8601 with Z or an offset within 0001-01-01 to 9999-12-30, got %s\n",
+                   clockText.c_str());
       return 2;
     }
     clockMicros = micros;
   }
 
+  SystemLanguage language = lang.empty() ? LanguageFromEnvironment()
+                                         : (lang == "ja" ? SystemLanguage::Japanese : SystemLanguage::English);
+  // What keeps the game from starting goes to standard error, and in a box when there is a window.
+  auto refuse = [&](const std::string& title, const std::string& text, int code) {
+    std::fprintf(stderr, "pelluvia: %s: %s\n", title.c_str(), text.c_str());
+    if (!headless) ShowErrorBox(title, text);
+    return code;
+  };
+  DataFolderLock lock(dataDir);
+  if (lock.busy()) {
+    std::fprintf(stderr, "pelluvia: another Pelluvia is already running on %s\n", dataDir.c_str());
+    return 3;
+  }
+  // Opened here, before any window, so that a save that cannot be used stops the start.
+  auto store = std::make_shared<SqlitePreferences>(dataDir + "/prefs.sqlite");
+  if (!store->loaded()) {
+    auto why = StoreMessages::CannotStart(language, *store);
+    return refuse(why.title, why.text, 4);
+  }
+  if (!lock.held()) return refuse("Pelluvia", lock.error(), 3);
+
+  Define::UseLanguage(language);
+  if (!server.empty()) Define::UseServerRoot(server);
+
   // What both back ends are told about this launch.
   auto launch = [&](LaunchOptions& o) {
     o.dataDir = dataDir;
+    o.store = store;
     o.clockMicros = clockMicros;
     o.zone = zone;
     o.language = language;

@@ -60,6 +60,23 @@ class ManualClock : public IClock {
   ZoneRules rules_;
 };
 
+// The moments the game's date strings can hold and read back in any zone: 0001-01-01T00:00:00Z to
+// 9999-12-30T23:59:59.999999Z (a day short of the last one, for zones ahead of UTC). A clock that
+// is set or moved is kept inside.
+inline constexpr int64_t kEarliestUnixMicros = -62'135'596'800LL * 1'000'000;
+inline constexpr int64_t kLatestUnixMicros = 253'402'214'400LL * 1'000'000 - 1;
+inline bool InClockRange(int64_t unixMicros) {
+  return unixMicros >= kEarliestUnixMicros && unixMicros <= kLatestUnixMicros;
+}
+// `unixMicros` moved by `seconds`, when that stays in range (and the step is a number at all).
+inline bool MoveInClockRange(int64_t unixMicros, double seconds, int64_t& moved) {
+  const double to = static_cast<double>(unixMicros) + seconds * 1e6;
+  if (!std::isfinite(to) || to < static_cast<double>(kEarliestUnixMicros) || to > static_cast<double>(kLatestUnixMicros))
+    return false;
+  moved = static_cast<int64_t>(std::llround(to));
+  return InClockRange(moved);
+}
+
 // Parses ISO 8601 with "Z" or an offset ("2024-01-01T00:00:00Z", "2024-03-10T01:30:00-05:00",
 // fractional seconds allowed). Returns false when the text is not such a time.
 bool ParseIsoTime(const std::string& text, int64_t& unixMicros);

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -20,74 +20,184 @@ constexpr int kSchemaVersion = 1;
 constexpr int kTypeInt = 0;
 constexpr int kTypeString = 1;
 
-bool Exec(sqlite3* db, const char* sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-    spdlog::error("preference store: {} ({})", err ? err : "unknown error", sql);
-    sqlite3_free(err);
-    return false;
+StoreTrouble TroubleOf(int primary, int sysErrno) {
+  if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT) return StoreTrouble::DiskFull;
+  if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_CANTOPEN || primary == SQLITE_AUTH ||
+      sysErrno == EROFS || sysErrno == EACCES || sysErrno == EPERM)
+    return StoreTrouble::NotWritable;
+  return StoreTrouble::DiskError;
+}
+
+// A file name as an SQLite URI path.
+std::string UriPath(const std::string& path) {
+  std::string out = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
   }
-  return true;
+  return out;
+}
+
+bool HoldsBytes(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return !ec && size > 0;
 }
 }  // namespace
 
 SqlitePreferences::SqlitePreferences(const std::string& path) : path_(path) {
-  // The file is read before anything is written to it (the journal mode is part of the file), so a
-  // file that is not ours is moved aside exactly as it was.
-  if (!Open() || !Load() || !UseWriteAheadLog()) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path_, ec);
+  Outcome o = OpenAndLoad();
+  if (o == Outcome::Damaged) {
     Close();
-    MoveAside();
     values_.clear();
-    if (!Open() || !Load() || !UseWriteAheadLog())
-      spdlog::error("preference store: cannot create {}; changes will not be saved", path_);
+    MoveAside();
+    if (!movedAside_.empty()) o = OpenAndLoad();
+  }
+  if (o == Outcome::Unavailable) {
+    Close();
+    values_.clear();
+    // The first open may have made an empty file; an empty file is no save, so it goes again.
+    if (!existed && !HoldsBytes(path_)) std::filesystem::remove(path_, ec);
+    if (existed) o = OpenReadOnly();
+  }
+  if (o == Outcome::Newer) {
+    Close();
+    values_.clear();
+    newer_ = true;
+  }
+  loaded_ = o == Outcome::Ok;
+  if (!loaded_) {
+    Close();
+    values_.clear();
+    if (!newer_) spdlog::error("preference store: {} cannot be used now; it is left as it is", path_);
+  } else if (!writable_) {
+    spdlog::error("preference store: {} is read, but cannot be written now; saves will be tried again", path_);
   }
 }
 
 SqlitePreferences::~SqlitePreferences() { Close(); }
 
-bool SqlitePreferences::Open() {
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK) {
-    spdlog::error("preference store: cannot open {}: {}", path_, db_ ? sqlite3_errmsg(db_) : "out of memory");
-    return false;
+SqlitePreferences::Outcome SqlitePreferences::Failed(const char* what, int rc) {
+  const int extended = db_ ? sqlite3_extended_errcode(db_) : rc;
+  const int primary = extended & 0xff;
+  const int sysErrno = db_ ? sqlite3_system_errno(db_) : 0;
+  spdlog::error("preference store: {} {}: {} (code {}{}{})", what, path_, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc),
+                extended, sysErrno ? ", " : "", sysErrno ? std::strerror(sysErrno) : "");
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return Outcome::Damaged;
+  trouble_ = TroubleOf(primary, sysErrno);
+  return Outcome::Unavailable;
+}
+
+SqlitePreferences::Outcome SqlitePreferences::OpenConnection(int flags, const std::string& name) {
+  Close();
+  const int rc = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    Outcome o = Failed("cannot open", rc);
+    Close();
+    return o == Outcome::Damaged ? o : Outcome::Unavailable;
   }
   sqlite3_busy_timeout(db_, 2000);
-  return true;
+  return Outcome::Ok;
 }
 
-bool SqlitePreferences::UseWriteAheadLog() {
-  return Exec(db_, "PRAGMA journal_mode=WAL") && Exec(db_, "PRAGMA synchronous=FULL");
-}
-
-void SqlitePreferences::Close() {
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
-}
-
-bool SqlitePreferences::Load() {
-  sqlite3_stmt* st = nullptr;
-  int version = -1;
-  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) != SQLITE_OK) {
-    spdlog::error("preference store: {} is not readable: {}", path_, sqlite3_errmsg(db_));
-    return false;
-  }
-  if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
-  sqlite3_finalize(st);
+// The file is read before anything is written to it (the journal mode is part of the file), so a
+// damaged file is moved aside exactly as it was, and a newer one is left alone.
+SqlitePreferences::Outcome SqlitePreferences::OpenAndLoad() {
+  if (Outcome o = OpenConnection(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path_); o != Outcome::Ok) return o;
+  int version = 0;
+  if (Outcome o = ReadVersion(version); o != Outcome::Ok) return o;
   if (version > kSchemaVersion) {
-    spdlog::error("preference store: {} has schema {} from a newer game (this one knows {})", path_, version,
-                  kSchemaVersion);
-    return false;
+    spdlog::error("preference store: {} has schema {} from a newer game (this one knows {}); left as it is", path_,
+                  version, kSchemaVersion);
+    return Outcome::Newer;
   }
+  if (version == 0)
+    if (Outcome o = CreateSchema(); o != Outcome::Ok) return o;
+  if (Outcome o = ReadValues(); o != Outcome::Ok) return o;
+  if (Outcome o = Check(); o != Outcome::Ok) return o;
+  if (Outcome o = UseWriteAheadLog(); o != Outcome::Ok) return o;
+  writable_ = sqlite3_db_readonly(db_, "main") == 0;
+  if (!writable_) trouble_ = StoreTrouble::NotWritable;
+  return Outcome::Ok;
+}
+
+// What can be had from a store that cannot be written now: read-only, or, when even that needs a
+// write (the log's index on a full disk), the file alone as long as no log holds commits beside it.
+SqlitePreferences::Outcome SqlitePreferences::OpenReadOnly() {
+  const StoreTrouble why = trouble_;
+  Outcome o = OpenConnection(SQLITE_OPEN_READONLY, path_);
+  int version = 0;
+  if (o == Outcome::Ok) o = ReadVersion(version);
+  if (o == Outcome::Unavailable && !HoldsBytes(path_ + "-wal")) {
+    o = OpenConnection(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, UriPath(path_) + "?immutable=1");
+    if (o == Outcome::Ok) o = ReadVersion(version);
+  }
+  if (o == Outcome::Ok && version > kSchemaVersion) o = Outcome::Newer;
+  if (o == Outcome::Ok && version == 0) o = Outcome::Unavailable;  // no save in it yet
+  if (o == Outcome::Ok) o = ReadValues();
+  if (o == Outcome::Ok) o = Check();
+  if (o == Outcome::Damaged) o = Outcome::Unavailable;  // it could not be moved aside now anyway
+  Close();  // saves reopen it for writing
+  writable_ = false;
+  trouble_ = why;
+  return o;
+}
+
+SqlitePreferences::Outcome SqlitePreferences::ReadVersion(int& version) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) version = sqlite3_column_int(st, 0);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW) return Failed("cannot read", rc);
   if (version == 0) {
-    if (!Exec(db_, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)") ||
-        !Exec(db_, "PRAGMA user_version=1"))
-      return false;
+    // A database of someone else's that happens to sit under our name is not ours to add to.
+    rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE name != 'prefs'", -1, &st, nullptr);
+    int others = 0;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) others = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return Failed("cannot read", rc);
+    if (others > 0) {
+      spdlog::error("preference store: {} holds tables that are not the game's", path_);
+      return Outcome::Damaged;
+    }
   }
-  if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) {
-    spdlog::error("preference store: {} is not readable: {}", path_, sqlite3_errmsg(db_));
-    return false;
+  return Outcome::Ok;
+}
+
+SqlitePreferences::Outcome SqlitePreferences::CreateSchema() {
+  const char* sql =
+      "BEGIN IMMEDIATE;"
+      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+      "PRAGMA user_version=1;"
+      "COMMIT";
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return Outcome::Ok;
+  Outcome o = Failed("cannot create the store in", rc);
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return o;
+}
+
+SqlitePreferences::Outcome SqlitePreferences::ReadValues() {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    // No table of ours under our version number: not our store.
+    if ((sqlite3_extended_errcode(db_) & 0xff) == SQLITE_ERROR) {
+      spdlog::error("preference store: {} is not the game's store: {}", path_, sqlite3_errmsg(db_));
+      return Outcome::Damaged;
+    }
+    return Failed("cannot read", rc);
   }
-  int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const char* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     if (!key) continue;
@@ -100,10 +210,43 @@ bool SqlitePreferences::Load() {
   }
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) {
-    spdlog::error("preference store: {} is damaged: {}", path_, sqlite3_errmsg(db_));
-    return false;
+    values_.clear();
+    return Failed("cannot read", rc);
   }
-  return true;
+  return Outcome::Ok;
+}
+
+// Pages the reading above never touched (indexes, free lists) are checked too: a store is a few
+// pages, so this costs well under a millisecond.
+SqlitePreferences::Outcome SqlitePreferences::Check() {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
+  std::string first;
+  if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(st, 0);
+    first = text ? reinterpret_cast<const char*>(text) : "";
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW) return Failed("cannot check", rc);
+  if (first != "ok") {
+    spdlog::error("preference store: {} failed its integrity check: {}", path_, first.substr(0, first.find('\n')));
+    values_.clear();
+    return Outcome::Damaged;
+  }
+  return Outcome::Ok;
+}
+
+SqlitePreferences::Outcome SqlitePreferences::UseWriteAheadLog() {
+  for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return Failed("cannot set up", rc);
+  }
+  return Outcome::Ok;
+}
+
+void SqlitePreferences::Close() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
 }
 
 void SqlitePreferences::MoveAside() {
@@ -117,16 +260,17 @@ void SqlitePreferences::MoveAside() {
     target = path_ + ".broken-" + stamp + "-" + std::to_string(n);
   std::error_code ec;
   fs::rename(path_, target, ec);
+  if (ec) {
+    spdlog::error("preference store: could not move the damaged {} aside: {}", path_, ec.message());
+    trouble_ = StoreTrouble::NotWritable;
+    return;
+  }
   for (const char* suffix : {"-wal", "-shm"}) {
     std::error_code ignored;
     if (fs::exists(path_ + suffix)) fs::rename(path_ + suffix, target + suffix, ignored);
   }
-  if (ec) {
-    spdlog::error("preference store: could not move {} aside: {}", path_, ec.message());
-  } else {
-    movedAside_ = target;
-    spdlog::error("preference store: moved the unreadable store aside to {} and started a fresh one", target);
-  }
+  movedAside_ = target;
+  spdlog::error("preference store: moved the damaged store aside to {} and started a fresh one", target);
 }
 
 int SqlitePreferences::GetInt(const std::string& key, int defaultValue) const {
@@ -160,16 +304,42 @@ void SqlitePreferences::DeleteKey(const std::string& key) {
   dirty_.insert(key);
 }
 
-bool SqlitePreferences::Save() {
-  if (dirty_.empty()) return true;
-  if (!db_) return false;
-  if (!Exec(db_, "BEGIN IMMEDIATE")) return false;
+// After a failure the file may hold less than the memory does (it was made anew, or never had the
+// writes that failed): everything is written again.
+bool SqlitePreferences::ReopenForWriting() {
+  if (OpenConnection(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path_) != Outcome::Ok) return false;
+  int version = 0;
+  Outcome o = ReadVersion(version);
+  if (o == Outcome::Ok && version > kSchemaVersion) {
+    spdlog::error("preference store: {} now holds a newer game's store; not written", path_);
+    newer_ = true;
+    o = Outcome::Newer;
+  }
+  if (o == Outcome::Ok && version == 0) o = CreateSchema();
+  if (o == Outcome::Ok) o = UseWriteAheadLog();
+  if (o == Outcome::Ok && sqlite3_db_readonly(db_, "main") != 0) {
+    trouble_ = StoreTrouble::NotWritable;
+    o = Outcome::Unavailable;
+  }
+  if (o != Outcome::Ok) {
+    if (o == Outcome::Damaged) trouble_ = StoreTrouble::DiskError;
+    Close();
+    return false;
+  }
+  for (const auto& [key, value] : values_) dirty_.insert(key);
+  return true;
+}
+
+bool SqlitePreferences::WritePending() {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Failed("cannot save", SQLITE_ERROR);
+    return false;
+  }
   sqlite3_stmt* put = nullptr;
   sqlite3_stmt* del = nullptr;
-  bool ok = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)", -1, &put,
-                               nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?", -1, &del, nullptr) == SQLITE_OK;
-  for (auto it = dirty_.begin(); ok && it != dirty_.end(); ++it) {
+  int rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)", -1, &put, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?", -1, &del, nullptr);
+  for (auto it = dirty_.begin(); rc == SQLITE_OK && it != dirty_.end(); ++it) {
     auto found = values_.find(*it);
     sqlite3_stmt* st = found == values_.end() ? del : put;
     sqlite3_reset(st);
@@ -184,24 +354,51 @@ bool SqlitePreferences::Save() {
         sqlite3_bind_text(st, 3, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
       }
     }
-    ok = sqlite3_step(st) == SQLITE_DONE;
-    if (!ok) spdlog::error("preference store: write of {} failed: {}", *it, sqlite3_errmsg(db_));
+    rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
   }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) Failed("cannot save", rc);
   sqlite3_finalize(put);
   sqlite3_finalize(del);
-  if (!ok || !Exec(db_, "COMMIT")) {
-    Exec(db_, "ROLLBACK");
+  if (rc != SQLITE_OK) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   }
-  dirty_.clear();
   return true;
+}
+
+bool SqlitePreferences::Save() {
+  if (dirty_.empty()) return true;
+  if (!loaded_) {
+    // Never write over a store that could not be read: it may hold the player's creature.
+    spdlog::error("preference store: {} was not read; nothing is written to it", path_);
+    return false;
+  }
+  bool ok = (writable_ && db_) || ReopenForWriting();
+  if (ok) ok = WritePending();
+  if (ok) {
+    dirty_.clear();
+    writable_ = true;
+    trouble_ = StoreTrouble::None;
+  } else {
+    // A fresh connection next time: the failure may have left this one unusable (the folder
+    // remounted, the disk swapped).
+    Close();
+    writable_ = false;
+  }
+  if (onSave_) onSave_(ok, trouble_);
+  return ok;
 }
 
 DataFolderLock::DataFolderLock(const std::string& dir) {
   std::string path = dir + "/pelluvia.lock";
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // A folder that cannot be written now still has the lock file of earlier runs, and a lock
+  // needs only a file open for reading.
+  const int writeErrno = fd_ < 0 ? errno : 0;
+  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
-    error_ = "cannot open " + path + ": " + std::strerror(errno);
+    error_ = "cannot open " + path + ": " + std::strerror(writeErrno);
     return;
   }
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {

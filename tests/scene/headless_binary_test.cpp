@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "support/RunProgram.h"
@@ -88,6 +89,47 @@ TEST(HeadlessBinary, AScriptErrorNamesItsLineAndFails) {
   }
 }
 
+TEST(HeadlessBinary, NumbersOutOfRangeAreRefusedWithTheLinesError) {
+  struct Case {
+    const char* script;
+    const char* says;
+  };
+  for (const Case& c : {
+           Case{"clock +1e300d\n", "clock wants"},
+           Case{"clock -1e300d\n", "clock wants"},
+           Case{"clock +9000y\n", "clock wants"},
+           Case{"clock +3000000d\n", "clock wants"},  // past 9999-12-30
+           Case{"clock 0000-06-01T00:00:00Z\n", "clock wants"},
+           Case{"clock 9999-12-31T12:00:00Z\n", "clock wants"},
+           Case{"clock +nand\n", "clock wants"},
+           Case{"run 1e17\n", "run wants"},
+           Case{"run 604801\n", "run wants"},
+           Case{"run inf\n", "run wants"},
+           Case{"frames 99999999999999999999\n", "frames wants"},
+           Case{"frames 36288001\n", "frames wants"},
+           Case{"clock 9999-12-30T23:59:00Z\nrun 120\n", "run would move"},
+           Case{"pref int poolLv 4294967296\n", "pref int wants"},
+           Case{"tap 1e300 0\n", "tap wants"},
+       }) {
+    ScratchDir data;
+    ProgramResult r = Headless(data, c.script);
+    EXPECT_EQ(r.exitCode, 1) << c.script;
+    const int lines = static_cast<int>(std::count(c.script, c.script + std::strlen(c.script), '\n'));
+    EXPECT_NE(r.err.find("script line " + std::to_string(lines) + ": " + c.says), std::string::npos)
+        << c.script << r.err;
+  }
+}
+
+TEST(HeadlessBinary, TheClocksFarEndsStillPlay) {
+  for (const char* script : {"clock 9999-12-30T00:00:00Z\nframes 60\nclock +23h\nrun 1\ndump\n",
+                             "clock 0001-01-01T00:00:00Z\nframes 60\nclock +2900000d\nrun 1\ndump\n"}) {
+    ScratchDir data;
+    ProgramResult r = Headless(data, script);
+    EXPECT_EQ(r.exitCode, 0) << script << r.err;
+    EXPECT_EQ(Field(r.Events(), "dump", "scene"), std::vector<std::string>{"default"}) << script;
+  }
+}
+
 TEST(HeadlessBinary, UnknownOrBadFlagsPrintTheUsageAndExitTwo) {
   ScratchDir data;
   struct Case {
@@ -97,7 +139,8 @@ TEST(HeadlessBinary, UnknownOrBadFlagsPrintTheUsageAndExitTwo) {
   for (Case c : {Case{{"--headless", "--bogus"}, true}, Case{{"--frobnicate"}, true},
                  Case{{"--headless", "--data", data.path(), "--lang", "fr"}, true},
                  Case{{"--headless", "--data", data.path(), "--seed", "many"}, true},
-                 Case{{"--headless", "--data", data.path(), "--clock", "yesterday"}, false}}) {
+                 Case{{"--headless", "--data", data.path(), "--clock", "yesterday"}, false},
+                 Case{{"--headless", "--data", data.path(), "--clock", "0000-01-01T00:00:00Z"}, false}}) {
     c.flags.insert(c.flags.begin(), PELLUVIA_BINARY);
     ProgramResult r = RunProgram(c.flags, "");
     EXPECT_EQ(r.exitCode, 2) << c.flags[1] << " " << c.flags.back();
@@ -159,7 +202,7 @@ TEST(HeadlessBinary, ASecondGameOnTheSameDataFolderIsRefusedUntilTheFirstDies) {
 TEST(HeadlessBinary, AnUnreadableStoreIsMovedAsideAndTheGameStartsFresh) {
   ScratchDir data;
   testing::WriteFile(data / "prefs.sqlite", "this is not a preference store\n");
-  ProgramResult r = Headless(data, "frames 30\n");
+  ProgramResult r = Headless(data, "frames 30\nanswer yes\nframes 30\n");  // the player is told first
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("moved"), std::string::npos) << "the log says so:\n" << r.err;
   int aside = 0;

@@ -1,5 +1,5 @@
-// A preference file that is not a valid store is never overwritten: it is moved aside with a
-// timestamped name, the log says so, and a fresh store starts.
+// A damaged preference file is never overwritten: it is moved aside with a timestamped name, the
+// log says so, and a fresh store starts. One from a newer game is not touched at all.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -34,6 +34,23 @@ void SetUserVersion(const std::string& path, int version) {
   sqlite3_close(db);
 }
 
+// The key index's root page filled with noise: reading the values never looks at it, the
+// integrity check does.
+void OverwriteIndexRoot(const std::string& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  const int page = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  std::string bytes = ReadFile(path);
+  ASSERT_GE(bytes.size(), static_cast<size_t>(page) * 4096);
+  for (size_t i = (page - 1) * 4096 + 100; i < static_cast<size_t>(page) * 4096; ++i) bytes[i] = static_cast<char>(i * 131);
+  WriteFile(path, bytes);
+}
+
 struct BadFile {
   const char* name;
   std::function<void(const std::string&)> make;
@@ -46,7 +63,7 @@ TEST(PreferenceBadFile, IsMovedAsideAndAFreshStoreStarts) {
       {"truncated header", [](const std::string& p) { MakeStore(p); WriteFile(p, ReadFile(p).substr(0, 60)); }},
       {"truncated to one page", [](const std::string& p) { MakeStore(p); WriteFile(p, ReadFile(p).substr(0, 4096)); }},
       {"truncated mid page", [](const std::string& p) { MakeStore(p); WriteFile(p, ReadFile(p).substr(0, 10000)); }},
-      {"newer schema", [](const std::string& p) { MakeStore(p); SetUserVersion(p, 99); }},
+      {"index page overwritten", [](const std::string& p) { MakeStore(p); OverwriteIndexRoot(p); }},
       {"foreign database", [](const std::string& p) {
          sqlite3* db = nullptr;
          sqlite3_open(p.c_str(), &db);
@@ -107,6 +124,26 @@ TEST(PreferenceBadFile, AGoodStoreIsNeverMovedAside) {
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().string().find("broken") != std::string::npos;
   EXPECT_EQ(files, 0);
+}
+
+TEST(PreferenceBadFile, ANewerGamesStoreIsNeitherReadNorWrittenNorMoved) {
+  ScratchDir dir;
+  const std::string path = dir / "prefs.sqlite";
+  MakeStore(path);
+  SetUserVersion(path, 99);
+  const std::string original = ReadFile(path);
+
+  SqlitePreferences store(path);
+  EXPECT_TRUE(store.newer());
+  EXPECT_FALSE(store.loaded());
+  EXPECT_TRUE(store.movedAside().empty());
+  EXPECT_TRUE(store.All().empty());
+  store.SetInt("firstBootFlag", 1);
+  EXPECT_FALSE(store.Save());
+  EXPECT_TRUE(ReadFile(path) == original);
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().filename() != "prefs.sqlite";
+  EXPECT_EQ(files, 0) << "nothing beside it either";
 }
 
 }  // namespace

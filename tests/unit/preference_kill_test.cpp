@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,7 +20,13 @@ namespace pelluvia {
 namespace {
 
 constexpr int kKeys = 24;
-constexpr int kKills = 200;
+
+// PELLUVIA_STORE_KILLS sets the count: 200 in the suite, 1,000 from scripts/store-kills.sh.
+int Kills() {
+  const char* set = std::getenv("PELLUVIA_STORE_KILLS");
+  const int n = set ? std::atoi(set) : 0;
+  return n > 0 ? n : 200;
+}
 
 struct Report {
   int32_t kind;  // 1: save started, 2: save returned
@@ -58,7 +65,8 @@ TEST(PreferenceKill, EveryKillLeavesTheLastCompletedSaveOrTheOneInProgress) {
 
   int verified = 0;  // the generation the store held at the last check
   int midSave = 0, totalSaves = 0;
-  for (int kill = 0; kill < kKills; ++kill) {
+  const int kills = Kills();
+  for (int kill = 0; kill < kills; ++kill) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     std::fflush(nullptr);
@@ -95,7 +103,7 @@ TEST(PreferenceKill, EveryKillLeavesTheLastCompletedSaveOrTheOneInProgress) {
   }
   std::printf("[ kill test ] %d kills, %d saves returned, %d kills caught a save that was committed but had "
               "not returned\n",
-              kKills, totalSaves, midSave);
+              kills, totalSaves, midSave);
   EXPECT_GT(totalSaves, 0) << "the kills should land among saves";
 }
 

@@ -5,9 +5,11 @@
 
 namespace pelluvia {
 
-CommonServices::CommonServices(const std::string& dataDir, SystemLanguage language, bool dev, std::FILE* out)
-    : prefs(std::make_unique<SqlitePreferences>(dataDir + "/prefs.sqlite")),
+CommonServices::CommonServices(const std::string& dataDir, SystemLanguage language, bool dev, std::FILE* out,
+                               std::shared_ptr<SqlitePreferences> store)
+    : prefs(store ? std::move(store) : std::make_shared<SqlitePreferences>(dataDir + "/prefs.sqlite")),
       events(&noTime_, out),
+      storeReport(*prefs, language, toasts),
       notifications(&events),
       analytics(&events),
       ads(&events),

@@ -12,6 +12,7 @@
 #include "platform/Time.h"
 #include "platform/Toasts.h"
 #include "platform/World.h"
+#include "platform/driver/StoreReport.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/headless/JsonEventSink.h"
 #include "platform/http/CurlClient.h"
@@ -21,7 +22,10 @@ namespace pelluvia {
 
 class CommonServices {
  public:
-  CommonServices(const std::string& dataDir, SystemLanguage language, bool dev, std::FILE* out);
+  // `store`: the preference store already opened (by main, which checks it can be used); null:
+  // the one in `dataDir`.
+  CommonServices(const std::string& dataDir, SystemLanguage language, bool dev, std::FILE* out,
+                 std::shared_ptr<SqlitePreferences> store = nullptr);
 
   Services Make(IClock* clock, IDialogService* dialogs);
   // A fresh world for one launch: its own physics world unless a hook gave one, and the object
@@ -33,9 +37,11 @@ class CommonServices {
     toasts.SetTime(time);
   }
 
-  std::unique_ptr<SqlitePreferences> prefs;
+  std::shared_ptr<SqlitePreferences> prefs;
   JsonEventSink events;
   Toasts toasts{&events};
+  // Tells the player about a damaged or unwritable store; Begin() loads each launch's boot scene.
+  StoreReport storeReport;
   HeadlessNotifications notifications;
   HeadlessAnalytics analytics;
   HeadlessAds ads;

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/SqlitePreferences.h"
 #include "platform/System.h"
 #include "platform/World.h"
 #include "platform/render/FrameRenderer.h"
@@ -16,6 +18,7 @@ namespace pelluvia {
 
 struct LaunchOptions {
   std::string dataDir;                 // required: where the preference store lives
+  std::shared_ptr<SqlitePreferences> store;  // opened already; null: the back end opens the one in dataDir
   std::optional<int64_t> clockMicros;  // start of the wall clock; default now
   std::string zone;                    // IANA zone; empty: the system's
   SystemLanguage language = SystemLanguage::Japanese;

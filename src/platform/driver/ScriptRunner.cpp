@@ -1,3 +1,5 @@
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -5,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Clock.h"
+#include "platform/Services.h"
 #include "platform/Toasts.h"
 #include "platform/Widgets.h"
 #include "platform/driver/ScriptHost.h"
@@ -44,17 +47,39 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
+// Longest stretch one `run` or `frames` line may play: a week of frames takes minutes; longer
+// spans are a clock jump.
+constexpr double kMaxRunSeconds = 7 * 86400;
+constexpr long long kMaxFrames = static_cast<long long>(kMaxRunSeconds) * 60;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+// Taps and clicks land on the screen or near it; anything beyond is no coordinate.
+constexpr double kMaxCoordinate = 1e6;
+
 bool ParseNumber(const std::string& s, double& out) {
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
   return end && *end == '\0' && !s.empty() && std::isfinite(out);
 }
 
-bool ParseInt(const std::string& s, long long& out) {
-  char* end = nullptr;
-  out = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == '\0' && !s.empty();
+bool ParseNumber(const std::string& s, double lo, double hi, double& out) {
+  return ParseNumber(s, out) && out >= lo && out <= hi;
 }
+
+// A whole decimal number in [lo, hi]; one that does not fit is refused, not clipped.
+bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
+  const char* begin = s.data() + (!s.empty() && s[0] == '+');
+  const char* end = s.data() + s.size();
+  auto [ptr, ec] = std::from_chars(begin, end, out);
+  return begin != end && ec == std::errc() && ptr == end && out >= lo && out <= hi;
+}
+
+// The wall clock `seconds` from now stays where date strings can be read back.
+bool ClockCanMove(World& world, double seconds) {
+  int64_t moved = 0;
+  return !world.services().clock || MoveInClockRange(world.services().clock->NowUnixMicros(), seconds, moved);
+}
+
+const char* kClockUsage = "clock wants +N[s|m|h|d] or an ISO 8601 time, within 0001-01-01 to 9999-12-30";
 }  // namespace
 
 std::string ExecScriptLine(ScriptHost& host, const std::string& rawLine) {
@@ -67,14 +92,17 @@ std::string ExecScriptLine(ScriptHost& host, const std::string& rawLine) {
 
   if (cmd == "frames" && words.size() == 2) {
     long long n;
-    if (!ParseInt(words[1], n) || n < 0) return "frames wants a count of frames";
+    if (!ParseInt(words[1], 0, kMaxFrames, n)) return "frames wants a count of frames from 0 to " + std::to_string(kMaxFrames);
+    if (!ClockCanMove(world, n * kFrameSeconds)) return "frames would move the clock past 9999-12-30";
     host.Frames(n);
     return "";
   }
   if (cmd == "run" && words.size() == 2) {
     double s;
-    if (!ParseNumber(words[1], s) || s < 0) return "run wants seconds";
-    host.Frames(static_cast<long long>(std::ceil(s / (1.0 / 60.0) - 1e-9)));
+    if (!ParseNumber(words[1], 0, kMaxRunSeconds, s))
+      return "run wants seconds from 0 to 604800 (a week; move the clock for longer)";
+    if (!ClockCanMove(world, s)) return "run would move the clock past 9999-12-30";
+    host.Frames(static_cast<long long>(std::ceil(s / kFrameSeconds - 1e-9)));
     return "";
   }
   if (cmd == "clock" && words.size() == 2) {
@@ -84,13 +112,14 @@ std::string ExecScriptLine(ScriptHost& host, const std::string& rawLine) {
       double mult = unit == 'd' ? 86400 : unit == 'h' ? 3600 : unit == 'm' ? 60 : 1;
       std::string num = std::isdigit(static_cast<unsigned char>(unit)) ? arg : arg.substr(0, arg.size() - 1);
       double v;
-      if (!ParseNumber(num, v) || (!std::isdigit(static_cast<unsigned char>(unit)) && !std::strchr("smhd", unit)))
-        return "clock wants +N[s|m|h|d] or an ISO 8601 time";
+      if (!ParseNumber(num, v) || (!std::isdigit(static_cast<unsigned char>(unit)) && !std::strchr("smhd", unit)) ||
+          !ClockCanMove(world, v * mult))
+        return kClockUsage;
       host.AdvanceClock(v * mult);
       return "";
     }
     int64_t micros;
-    if (!ParseIsoTime(arg, micros)) return "clock wants +N[s|m|h|d] or an ISO 8601 time";
+    if (!ParseIsoTime(arg, micros) || !InClockRange(micros)) return kClockUsage;
     host.SetClock(micros);
     return "";
   }
@@ -119,7 +148,9 @@ std::string ExecScriptLine(ScriptHost& host, const std::string& rawLine) {
   }
   if (cmd == "tap" && words.size() == 3) {
     double x, y;
-    if (!ParseNumber(words[1], x) || !ParseNumber(words[2], y)) return "tap wants X Y in world units";
+    if (!ParseNumber(words[1], -kMaxCoordinate, kMaxCoordinate, x) ||
+        !ParseNumber(words[2], -kMaxCoordinate, kMaxCoordinate, y))
+      return "tap wants X Y in world units";
     PointerState& p = world.pointer();
     p.down = p.up = true;
     p.held = false;
@@ -161,7 +192,7 @@ std::string ExecScriptLine(ScriptHost& host, const std::string& rawLine) {
     IPreferences& prefs = host.preferences();
     if (words[1] == "int") {
       long long v;
-      if (words.size() != 4 || !ParseInt(words[3], v)) return "pref int wants KEY N";
+      if (words.size() != 4 || !ParseInt(words[3], INT_MIN, INT_MAX, v)) return "pref int wants KEY N (a 32-bit number)";
       prefs.SetInt(words[2], static_cast<int>(v));
     } else {
       prefs.SetString(words[2], Unescape(RestAfter(line, 3)));
@@ -175,7 +206,9 @@ std::string ExecScriptLine(ScriptHost& host, const std::string& rawLine) {
   }
   if (cmd == "click" && words.size() == 3) {
     double x, y;
-    if (!ParseNumber(words[1], x) || !ParseNumber(words[2], y)) return "click wants X Y in canvas pixels";
+    if (!ParseNumber(words[1], -kMaxCoordinate, kMaxCoordinate, x) ||
+        !ParseNumber(words[2], -kMaxCoordinate, kMaxCoordinate, y))
+      return "click wants X Y in canvas pixels";
     return host.Click({static_cast<float>(x), static_cast<float>(y)});
   }
   if (cmd == "key" && words.size() == 2) return host.Key(words[1]);

@@ -28,7 +28,7 @@ int64_t NowMicros() {
 HeadlessGame::HeadlessGame(HeadlessOptions options)
     : options_(std::move(options)),
       clock_(options_.clockMicros.value_or(NowMicros()), options_.zone),
-      common_(options_.dataDir, options_.language, options_.dev, options_.out),
+      common_(options_.dataDir, options_.language, options_.dev, options_.out, options_.store),
       dialogs_(&common_.events) {
   if (options_.makeNotifications) notifications_ = options_.makeNotifications(&common_.events);
   if (options_.verbose) logEvents_ = std::make_unique<LogEvents>(&common_.events);
@@ -65,7 +65,7 @@ void HeadlessGame::Launch() {
   common_.UseTime(&world_->time());
   audio_->SetTime(&world_->time());
   if (options_.registerScenes) options_.registerScenes(*world_);
-  world_->LoadScene(options_.bootScene);
+  common_.storeReport.Begin(*world_, options_.bootScene);
 }
 
 std::string HeadlessGame::Shot(const std::string& path) {

@@ -49,7 +49,7 @@ void PopLastCharacter(std::string& s) {
 DesktopGame::DesktopGame(DesktopOptions options)
     : options_(std::move(options)),
       clock_(options_.zone),
-      common_(options_.dataDir, options_.language, options_.dev, options_.out),
+      common_(options_.dataDir, options_.language, options_.dev, options_.out, options_.store),
       dialogs_(&common_.events) {
   if (options_.clockMicros) clock_.Set(*options_.clockMicros);
   common_.system = std::make_unique<DesktopSystem>(&common_.events, options_.language, options_.dev);
@@ -127,7 +127,7 @@ void DesktopGame::Launch() {
   screen_ = world_->FindObjectOfType<Screen>(true);
   common_.UseTime(&world_->time());
   if (options_.registerScenes) options_.registerScenes(*world_);
-  world_->LoadScene(options_.bootScene);
+  common_.storeReport.Begin(*world_, options_.bootScene);
   nextFrame_ = Clock::now();
 }
 
