@@ -4,12 +4,11 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-
 #include <chrono>
 #include <ctime>
+#include <regex>
 
 #include "AccessLog.h"
-#include "BoundedTaskQueue.h"
 #include "CollectRules.h"
 #include "InputRules.h"
 #include "OtherAppsPage.h"
@@ -21,11 +20,9 @@ using httplib::Request;
 using httplib::Response;
 using Handled = httplib::Server::HandlerResponse;
 
-bool IsTransferRoute(const std::string& path) { return path == "/dataTransfer_add" || path == "/dataTransfer_get"; }
 // Near misses ("/dataTransfer_get/") may carry a code as well: their queries stay out of the log too.
-const std::string kUnknownAddress = "-";  // a request that failed before its peer was read
-
 bool MayCarryCodes(const std::string& path) { return path.rfind("/dataTransfer", 0) == 0; }
+const std::string kUnknownAddress = "-";  // a request that failed before its peer was read
 
 const std::string* Param(const Request& req, const char* key) {
   auto it = req.params.find(key);
@@ -42,13 +39,13 @@ void Send(Response& res, Reply reply) {
   }
 }
 
-Handled Refuse(Response& res, int status, const char* text) {
-  res.status = status;
-  res.set_header("Connection", "close");
-  GuardedServer::CloseAfterResponse();
-  res.set_content(text, "text/plain; charset=utf-8");
-  return Handled::Handled;
+std::string Join(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
 }
+
+const std::vector<std::string> kDefaultMethods{"GET", "HEAD"};
 
 // The appid, osname and version of a query; false when one is longer than the game ever sends.
 bool ReadQuery(const Request& req, NoticeQuery& query) {
@@ -63,18 +60,22 @@ bool ReadQuery(const Request& req, NoticeQuery& query) {
   return true;
 }
 
-ConnectionLimits LimitsOf(const ServerConfig& config) {
-  ConnectionLimits limits;
-  limits.headerTimeout = std::chrono::milliseconds(config.headerTimeoutMs);
-  limits.maxRequestBytes = config.maxHeaderBytes + 8192;  // plus the request line
-  limits.readTimeout = std::chrono::seconds(config.readTimeoutSec);
+}  // namespace
+
+HubLimits HubLimitsOf(const ServerConfig& config) {
+  HubLimits limits;
+  limits.head.maxHeaders = config.maxHeaders;
+  limits.head.maxHeadBytes = config.maxHeaderBytes + limits.head.maxRequestLine;
+  limits.headTimeout = std::chrono::milliseconds(config.headerTimeoutMs);
   limits.writeTimeout = std::chrono::seconds(config.writeTimeoutSec);
   limits.keepAliveTimeout = std::chrono::seconds(config.keepAliveTimeoutSec);
   limits.keepAliveMaxRequests = config.keepAliveMaxRequests;
+  limits.maxConnections = config.maxConnections;
+  limits.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+  limits.listenBacklog = config.backlog;
+  limits.threads = config.threads;
   return limits;
 }
-
-}  // namespace
 
 HttpFront::HttpFront(const ServerConfig& config, Store& store, Catalog& catalog, TransferService& transfer,
                      Collector& collector)
@@ -83,114 +84,92 @@ HttpFront::HttpFront(const ServerConfig& config, Store& store, Catalog& catalog,
       catalog_(catalog),
       transfer_(transfer),
       collector_(collector),
-      http_(LimitsOf(config)) {
-  const size_t threads = config.threads;
-  const size_t backlog = config.backlog;
-  http_.new_task_queue = [threads, backlog] { return new BoundedTaskQueue(threads, backlog); };
+      http_(
+          HubLimitsOf(config), [this](const HeadScan& head) { return Judge(head); },
+          [this](const std::string& peer, std::string_view method, std::string_view path, int status) {
+            if (!config_.accessLog) return;
+            WriteAccessLine(peer, std::string(method), std::string(path), nullptr, status, 0, 0.0);
+          }) {
+  http_.SetTrustedPeers(config.trustedProxies);
   http_.set_tcp_nodelay(true);
-  // Only for the Keep-Alive header: the connection loop enforces both.
+  // Only for the Keep-Alive header: the connection hub enforces both.
   http_.set_keep_alive_max_count(config.keepAliveMaxRequests);
   http_.set_keep_alive_timeout(config.keepAliveTimeoutSec);
-  http_.set_pre_routing_handler([this](const Request& req, Response& res) { return Guard(req, res); });
-  // A client that asks before sending its body hears the refusal instead of "100 Continue".
-  http_.set_expect_100_continue_handler([this](const Request& req, Response& res) {
-    return req.method == "POST" && !AdmitBody(req, res) ? res.status : 100;
-  });
+  http_.set_payload_max_length(0);
+  http_.set_pre_routing_handler([this](const Request& req, Response& res) { return Dispatch(req, res); });
   if (config.accessLog) http_.set_logger([this](const Request& req, const Response& res) { Log(req, res); });
   http_.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
     res.status = 500;
     res.set_content("server error\n", "text/plain; charset=utf-8");
   });
-  Route();
+  AddGameRoutes();
 }
 
-bool HttpFront::AdmitBody(const Request& req, Response& res) {
-  auto route = postRoutes_.find(req.path);
-  if (route == postRoutes_.end()) {
-    res.set_header("Allow", "GET, HEAD");
-    Refuse(res, 405, "method not allowed\n");
-    return false;
+void HttpFront::AddRoute(const std::string& path, Route route) {
+  if (route.maxBodyBytes > 0) {
+    // The library reads the body (already buffered by the hub) and calls these handlers.
+    const std::string pattern = std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    for (const std::string& method : route.methods) {
+      if (method == "POST") http_.Post(pattern, route.handler);
+      if (method == "PUT") http_.Put(pattern, route.handler);
+    }
   }
-  // Only a declared length can be judged before reading: chunked bodies are not taken.
-  if (req.has_header("Transfer-Encoding") || req.get_header_value_count("Content-Length") != 1) {
-    Refuse(res, 411, "a Content-Length is required\n");
-    return false;
-  }
-  const std::string& declared = req.get_header_value("Content-Length");
-  if (declared.empty() || declared.size() > 12 || declared.find_first_not_of("0123456789") != std::string::npos) {
-    Refuse(res, 400, "bad Content-Length\n");
-    return false;
-  }
-  const size_t length = std::stoull(declared);
-  if (length > route->second.maxBody) {
-    Refuse(res, 413, "request body too large\n");
-    return false;
-  }
-  GuardedServer::AllowBody(length);
-  return true;
+  routes_[path] = std::move(route);
+  size_t largest = 0;
+  for (const auto& [p, r] : routes_) largest = std::max(largest, r.maxBodyBytes);
+  http_.set_payload_max_length(largest);
 }
 
-Handled HttpFront::Guard(const Request& req, Response& res) {
-  size_t headerBytes = 0;
-  for (const auto& [key, value] : req.headers) headerBytes += key.size() + value.size() + 4;
-  if (req.headers.size() > config_.maxHeaders || headerBytes > config_.maxHeaderBytes) {
-    return Refuse(res, 431, "request headers too large\n");
+Verdict HttpFront::Judge(const HeadScan& head) const {
+  const std::string path(head.path);
+  auto route = routes_.find(path);
+  const std::vector<std::string>& methods = route == routes_.end() ? kDefaultMethods : route->second.methods;
+  if (std::find(methods.begin(), methods.end(), head.method) == methods.end()) {
+    return {405, 0, Join(methods)};
   }
-  const bool postRoute = postRoutes_.count(req.path) > 0;
-  if (req.method == "POST") {
-    // The library reads an admitted body, then calls the route.
-    return AdmitBody(req, res) ? Handled::Unhandled : Handled::Handled;
-  }
-  if ((req.method != "GET" && req.method != "HEAD") || postRoute) {
-    res.set_header("Allow", postRoute ? "POST" : "GET, HEAD");
-    return Refuse(res, 405, "method not allowed\n");
-  }
-  // No other route takes a body. The body is never read; closing the connection keeps its bytes
-  // from being taken as a next request.
-  if (req.has_header("Transfer-Encoding") ||
-      (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0")) {
-    return Refuse(res, 400, "requests carry no body\n");
-  }
-  // A HEAD would redeem or issue a code whose answer the client never sees.
-  if (req.method == "HEAD" && IsTransferRoute(req.path)) {
-    res.set_header("Allow", "GET");
-    return Refuse(res, 405, "method not allowed\n");
-  }
+  return {0, route == routes_.end() ? 0 : route->second.maxBodyBytes, {}};
+}
+
+Handled HttpFront::Dispatch(const Request& req, Response& res) {
   auto route = routes_.find(req.path);
   if (route == routes_.end()) return Handled::Unhandled;  // the library answers 404
-  route->second(req, res);
+  if (route->second.maxBodyBytes > 0 && req.method != "GET" && req.method != "HEAD") {
+    return Handled::Unhandled;  // the library reads the body, then calls the route
+  }
+  route->second.handler(req, res);
   return Handled::Handled;
 }
 
-void HttpFront::Route() {
-  routes_.emplace("/", [this](const Request& req, Response& res) {
+void HttpFront::AddGameRoutes() {
+  AddRoute("/", {[this](const Request& req, Response& res) {
     NoticeQuery query;
     if (!ReadQuery(req, query)) return Send(res, Reply::Text(400, "bad request\n"));
     Reply reply;
     reply.sharedBody = catalog_.Notices(query);
     Send(res, std::move(reply));
-  });
-  routes_.emplace("/houseAds_index", [this](const Request& req, Response& res) {
+  }});
+  AddRoute("/houseAds_index", {[this](const Request& req, Response& res) {
     NoticeQuery query;
     if (!ReadQuery(req, query)) return Send(res, Reply::Text(400, "bad request\n"));
     Reply reply;
     reply.sharedBody = catalog_.HouseAds(query);
     Send(res, std::move(reply));
-  });
-  routes_.emplace("/adType_index", [this](const Request& req, Response& res) {
+  }});
+  AddRoute("/adType_index", {[this](const Request& req, Response& res) {
     const std::string* appid = Param(req, "appid");
     if (appid && appid->size() > kMaxQueryValueBytes) return Send(res, Reply::Text(400, "bad request\n"));
     Reply reply;
     reply.sharedBody = catalog_.AdType(appid ? *appid : std::string());
     Send(res, std::move(reply));
-  });
-  routes_.emplace("/dataTransfer_add", [this](const Request& req, Response& res) {
+  }});
+  // GET only: a HEAD would issue or redeem a code whose answer the client never sees.
+  AddRoute("/dataTransfer_add", {[this](const Request& req, Response& res) {
     Send(res, transfer_.Issue(ClientAddress(req), Param(req, "name"), Param(req, "date_text"), Param(req, "user_id")));
-  });
-  routes_.emplace("/dataTransfer_get", [this](const Request& req, Response& res) {
+  }, {"GET"}, 0, false});
+  AddRoute("/dataTransfer_get", {[this](const Request& req, Response& res) {
     Send(res, transfer_.Redeem(ClientAddress(req), Param(req, "code")));
-  });
-  routes_.emplace("/redirect_otherapps", [this](const Request& req, Response& res) {
+  }, {"GET"}, 0, false});
+  AddRoute("/redirect_otherapps", {[this](const Request& req, Response& res) {
     if (!config_.otherAppsUrl.empty()) return res.set_redirect(config_.otherAppsUrl, 302);
     // Without an address of its own the maker's apps are shown here, from the house-ad list.
     NoticeQuery query;
@@ -202,18 +181,11 @@ void HttpFront::Route() {
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Vary", "Accept-Language");
     Send(res, std::move(reply));
-  });
-  postRoutes_.emplace("/mp/collect", PostRoute{kMaxCollectBodyBytes, [this](const Request& req, Response& res) {
-                        Send(res, collector_.Collect(ClientAddress(req), req.body,
-                                                     static_cast<int64_t>(std::time(nullptr))));
-                      }});
-  size_t largestBody = 0;
-  for (auto& [path, route] : postRoutes_) {
-    largestBody = std::max(largestBody, route.maxBody);
-    http_.Post(path, route.handler);
-  }
-  http_.set_payload_max_length(largestBody);
-  routes_.emplace("/health", [this](const Request&, Response& res) {
+  }});
+  AddRoute("/mp/collect", {[this](const Request& req, Response& res) {
+    Send(res, collector_.Collect(ClientAddress(req), req.body, static_cast<int64_t>(std::time(nullptr))));
+  }, {"POST"}, kMaxCollectBodyBytes});
+  AddRoute("/health", {[this](const Request&, Response& res) {
     try {
       store_.Revision();
       Send(res, Reply::Text(200, "ok\n"));
@@ -221,7 +193,7 @@ void HttpFront::Route() {
       spdlog::error("health: store unreachable: {}", error.what());
       Send(res, Reply::Text(503, "store unreachable\n"));
     }
-  });
+  }});
 }
 
 std::string HttpFront::ClientAddress(const Request& req) const {
@@ -239,20 +211,22 @@ std::string HttpFront::ClientAddress(const Request& req) const {
 }
 
 void HttpFront::Log(const Request& req, const Response& res) {
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - GuardedServer::RequestStart()).count();
-  // The transfer routes' queries carry codes, names and birth dates: never logged.
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - GuardedServer::RequestStart()).count();
+  auto route = routes_.find(req.path);
+  const bool logQuery = route == routes_.end() ? !MayCarryCodes(req.path) : route->second.logQuery;
   const std::string& address = req.remote_addr.empty() ? kUnknownAddress : req.remote_addr;
-  WriteAccessLine(address, req.method, req.path, MayCarryCodes(req.path) ? nullptr : &req.params, res.status,
-                  res.body.size(), ms);
+  WriteAccessLine(address, req.method, req.path, logQuery ? &req.params : nullptr, res.status, res.body.size(), ms);
 }
 
 bool HttpFront::Run() {
   const int port = http_.Bind(config_.host, config_.port);
   if (port < 0) return false;
   spdlog::info("listening on {}:{}", config_.host, port);
-  return http_.listen_after_bind();
+  http_.Listen();
+  return true;
 }
 
-void HttpFront::Stop() { http_.stop(); }
+void HttpFront::Stop() { http_.Stop(); }
 
 }  // namespace pelluvia::server

@@ -13,10 +13,13 @@ namespace pelluvia::server {
 struct ServerConfig {
   std::string host = "127.0.0.1";
   int port = 8765;
-  size_t threads = 128;  // each kept-alive connection holds one while it lasts
-  size_t backlog = 1024;
-  int headerTimeoutMs = 10'000;  // a client has this long to send a request's head
-  int readTimeoutSec = 5;
+  // Threads serving whole requests; connections wait for theirs on one event thread, not in a
+  // thread each.
+  size_t threads = 32;
+  int backlog = 4096;  // the kernel's queue of connections not yet accepted
+  size_t maxConnections = 10'000;
+  size_t maxConnectionsPerAddress = 64;  // trusted fronts are exempt
+  int headerTimeoutMs = 5'000;  // a client has this long to send a request's head (and body)
   int writeTimeoutSec = 5;
   int keepAliveTimeoutSec = 5;
   size_t keepAliveMaxRequests = 10'000;

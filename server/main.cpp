@@ -1,6 +1,8 @@
 // pelluvia-server: the maker's server (notices, house ads, ad-type records, save transfer by code,
 // the page-view collector).
 // Without a subcommand it serves; the subcommands administer the same store.
+#include <malloc.h>
+#include <sys/stat.h>
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
@@ -118,6 +120,12 @@ int Serve(const ServerConfig& config, Store& store, const std::string& keyFile) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // glibc gives each thread that allocates its own arena, and the freed memory of one arena is
+  // never reused by another: with many workers the heap only grows. A few shared arenas keep it flat.
+  mallopt(M_ARENA_MAX, 4);
+  // The store holds players' names and birth dates: whatever this process creates (the data
+  // folder, the database, its log, backups, the code key) is its owner's alone.
+  umask(077);
   CLI::App app{"pelluvia-server: notices, house ads, ad-type records, save transfer and page views for Pelluvia"};
   ServerConfig config;
   StoreOptions storeOptions;
@@ -136,12 +144,18 @@ int main(int argc, char** argv) {
                  "Key for the transfer-code hash; made on first run (default: beside the SQLite file, or in the "
                  "data folder with --postgres). PELLUVIA_CODE_KEY (64 hex digits) overrides it.")
       ->envname("PELLUVIA_CODE_KEY_FILE");
-  app.add_option("--threads", config.threads, "Worker threads (one per open connection)")->capture_default_str();
-  app.add_option("--backlog", config.backlog, "Accepted connections waiting for a thread")->capture_default_str();
-  app.add_option("--connections", storeOptions.connections, "Store connections kept open")->capture_default_str();
-  app.add_option("--header-timeout-ms", config.headerTimeoutMs, "Time allowed for a request's line and headers")
+  app.add_option("--threads", config.threads, "Worker threads (each serves one whole request at a time)")
       ->capture_default_str();
-  app.add_option("--read-timeout", config.readTimeoutSec, "Seconds")->capture_default_str();
+  app.add_option("--backlog", config.backlog, "Connections the kernel queues before they are accepted")
+      ->capture_default_str();
+  app.add_option("--max-connections", config.maxConnections, "Open connections at most")->capture_default_str();
+  app.add_option("--max-connections-per-address", config.maxConnectionsPerAddress,
+                 "Open connections per client address at most (trusted proxies exempt); more get 429")
+      ->capture_default_str();
+  app.add_option("--connections", storeOptions.connections, "Store connections kept open")->capture_default_str();
+  app.add_option("--header-timeout-ms", config.headerTimeoutMs,
+                 "Time allowed for a request's line, headers and body, from its first byte")
+      ->capture_default_str();
   app.add_option("--write-timeout", config.writeTimeoutSec, "Seconds")->capture_default_str();
   app.add_option("--keep-alive-timeout", config.keepAliveTimeoutSec, "Seconds")->capture_default_str();
   app.add_option("--refresh-ms", config.refreshMs, "How often published content is re-read")->capture_default_str();

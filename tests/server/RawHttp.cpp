@@ -8,8 +8,7 @@
 
 namespace pelluvia::servertest {
 
-RawReply RawExchange(int port, const std::string& request, int waitMs) {
-  RawReply reply;
+int ConnectLoopback(int port) {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -17,8 +16,15 @@ RawReply RawExchange(int port, const std::string& request, int waitMs) {
   addr.sin_port = htons(static_cast<uint16_t>(port));
   if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     close(s);
-    return reply;
+    return -1;
   }
+  return s;
+}
+
+RawReply RawExchange(int port, const std::string& request, int waitMs) {
+  RawReply reply;
+  const int s = ConnectLoopback(port);
+  if (s < 0) return reply;
   size_t sent = 0;
   while (sent < request.size()) {
     const ssize_t n = send(s, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);

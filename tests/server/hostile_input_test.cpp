@@ -43,21 +43,45 @@ TEST_F(HostileInputTest, RefusesWhatNoRouteTakes) {
       {"POST", "POST /dataTransfer_add HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nabcd", "HTTP/1.1 405 Method Not Allowed", true},
       {"PUT", "PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", true},
       {"DELETE", "DELETE / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", true},
-      {"GET with a body", "GET /health HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n0123456789", "HTTP/1.1 400 Bad Request", true},
+      // No route here takes a body: any announced one is too large, refused before it is read.
+      {"GET with a body", "GET /health HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n0123456789",
+       "HTTP/1.1 413 Payload Too Large", true},
+      {"300 MB body announced", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 314572800\r\n\r\n",
+       "HTTP/1.1 413 Payload Too Large", true},
+      {"300 MB body asking to continue",
+       "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 314572800\r\nExpect: 100-continue\r\n\r\n",
+       "HTTP/1.1 413 Payload Too Large", true},
+      {"length not a number", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 12a\r\n\r\n", "HTTP/1.1 400 Bad Request",
+       true},
+      {"two lengths", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nContent-Length: 5\r\n\r\n",
+       "HTTP/1.1 400 Bad Request", true},
       {"GET chunked", "GET /health HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
        "HTTP/1.1 400 Bad Request", true},
       {"HEAD of a redeem", "HEAD /dataTransfer_get?code=AAAA-AAAA-AAAA HTTP/1.1\r\nHost: x\r\n\r\n",
        "HTTP/1.1 405 Method Not Allowed", true},
       {"too many headers", manyHeaders, "HTTP/1.1 431 Request Header Fields Too Large", true},
       {"header flood", "GET / HTTP/1.1\r\nHost: x\r\n" + std::string(40, 'X') + ": " + std::string(60000, 'a') + "\r\n\r\n",
-       "HTTP/1.1 400 Bad Request", true},
+       "HTTP/1.1 431 Request Header Fields Too Large", true},
+      {"one header line too long", "GET / HTTP/1.1\r\nHost: x\r\nX: " + std::string(9000, 'a') + "\r\n\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large", true},
+      {"head over 24 KiB in short lines", "GET / HTTP/1.1\r\n" + [] {
+         std::string h;
+         for (int i = 0; i < 60; ++i) h += "X-" + std::to_string(i) + ": " + std::string(500, 'a') + "\r\n";
+         return h;
+       }() + "\r\n", "HTTP/1.1 431 Request Header Fields Too Large", true},
+      // Whatever the size, the answer is a status line, not a dropped connection.
       {"request line too long", "GET /?" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 414 URI Too Long",
-       false},
+       true},
+      {"request line of 100 KiB", "GET /?" + std::string(100 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 414 URI Too Long", true},
+      {"request line of 4 MiB", "GET /?" + std::string(4 << 20, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 414 URI Too Long", true},
       {"HEAD of the notices", "HEAD / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK", true},
   };
   for (const Case& c : cases) {
     const RawReply reply = RawExchange(port(), c.request);
     EXPECT_EQ(StatusLine(reply.bytes), c.status) << c.what;
+    EXPECT_EQ(reply.bytes.find("100 Continue"), std::string::npos) << c.what;
     if (c.closes) {
       EXPECT_TRUE(reply.closedByServer) << c.what;
     }
@@ -70,7 +94,7 @@ TEST_F(HostileInputTest, BodyBytesAreNeverTakenAsANextRequest) {
   const std::string smuggled = "GET /adType_index HTTP/1.1\r\nHost: x\r\n\r\n";
   const RawReply reply = RawExchange(
       port(), "GET /health HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled);
-  EXPECT_EQ(StatusLine(reply.bytes), "HTTP/1.1 400 Bad Request");
+  EXPECT_EQ(StatusLine(reply.bytes), "HTTP/1.1 413 Payload Too Large");
   EXPECT_EQ(reply.bytes.find("banner_type"), std::string::npos) << reply.bytes;
   EXPECT_TRUE(reply.closedByServer);
 }

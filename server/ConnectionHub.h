@@ -1,0 +1,109 @@
+// Every open connection is watched by an epoll set that a few worker threads wait on, one event at
+// a time per connection. A worker that gets one reads what arrived without blocking; once a whole
+// request (head and any body it may carry) is buffered it serves it, otherwise it goes back to
+// waiting. Idle, slow and trickling clients therefore hold a few kilobytes each, never a thread. Refusals that need no
+// route (a head too large or too slow, a body too large, too many connections from one address)
+// are answered here, before any body is invited, and the connection is drained briefly before it
+// closes so the client reads the answer instead of a reset.
+#pragma once
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "RequestHead.h"
+#include <thread>
+
+namespace pelluvia::server {
+
+struct HubLimits {
+  HeadLimits head;
+  std::chrono::milliseconds headTimeout{5'000};  // first byte of a request to its last (body included)
+  std::chrono::milliseconds keepAliveTimeout{5'000};
+  std::chrono::milliseconds writeTimeout{5'000};
+  size_t keepAliveMaxRequests = 10'000;
+  size_t maxConnections = 10'000;
+  size_t maxConnectionsPerAddress = 64;
+  int listenBacklog = 4'096;
+  size_t threads = 32;
+};
+
+// The front's answer to a complete head, before its body is read: 0 to serve it (taking a body of
+// at most maxBody bytes), else a status to refuse it with.
+struct Verdict {
+  int status = 0;
+  uint64_t maxBody = 0;
+  std::string allow;  // for 405
+};
+
+class ConnectionHub {
+ public:
+  using Judge = std::function<Verdict(const HeadScan&)>;
+  // Serves the request at the start of `stream`; `last` asks for "Connection: close". Returns
+  // false when the connection must close after it.
+  using Serve = std::function<bool(httplib::Stream& stream, bool last)>;
+  // Refusals made here, for the access log. `path` is empty when the head was unreadable.
+  using OnRefused = std::function<void(const std::string& peer, std::string_view method, std::string_view path,
+                                       int status)>;
+
+  ConnectionHub(HubLimits limits, Judge judge, Serve serve, OnRefused onRefused);
+  ~ConnectionHub();
+
+  // Peers exempt from the per-address cap (a front that carries many clients).
+  void SetTrustedPeers(std::vector<std::string> peers) { trusted_ = std::move(peers); }
+  // Binds (port 0: any free port). Returns the port, or -1.
+  int Bind(const std::string& host, int port);
+  // Serves until Stop(): requests in flight are finished, then every connection is closed.
+  void Run();
+  void Stop();
+
+  // From a handler: close the connection after the response.
+  static void CloseAfterResponse();
+  // From a handler: when the current request's first byte arrived.
+  static std::chrono::steady_clock::time_point RequestStart();
+
+ private:
+  struct Connection;
+  using ConnectionPtr = std::shared_ptr<Connection>;
+  enum class After { kKeep, kClose, kLinger };
+
+  void Work(int epoll);
+  void Sweep();
+  void Accept();
+  // The rest run with the connection's own lock held.
+  void OnReadable(Connection& c);
+  void Advance(Connection& c);
+  After ServeOne(Connection& c);
+  void Refuse(Connection& c, int status, std::string_view method, std::string_view path, const std::string& allow = {});
+  void Linger(Connection& c);
+  void Close(Connection& c);
+  void Arm(Connection& c);
+  void ArmListener();
+  bool Trusted(const std::string& peer) const;
+
+  HubLimits limits_;
+  Judge judge_;
+  Serve serve_;
+  OnRefused onRefused_;
+  std::vector<std::string> trusted_;
+  int listener_ = -1;
+  std::vector<int> epolls_;
+  int wake_ = -1;  // eventfd, readable once Stop() was called: wakes every worker
+  std::atomic<bool> stopping_{false};
+  std::mutex mutex_;  // the tables below; taken after a connection's lock, never before
+  std::unordered_map<uint64_t, ConnectionPtr> connections_;
+  std::unordered_map<std::string, size_t> perAddress_;
+  uint64_t nextId_ = 2;
+  bool listenerRegistered_ = false;
+  bool listenerArmed_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace pelluvia::server
