@@ -21,6 +21,7 @@ struct AdminState {
   std::string adAppid;
   nlohmann::json adRecord;
   std::string banner, inst, video, native, dialog;
+  std::string backupPath;
   std::function<int(Store&)> action;
 };
 
@@ -209,6 +210,17 @@ std::function<int()> AddAdminCommands(CLI::App& app, std::function<std::unique_p
       std::cout << nlohmann::json{{"active", s.active}, {"used", s.used}, {"revoked", s.revoked}, {"expired", s.expired}}
                        .dump()
                 << "\n";
+      return 0;
+    };
+  });
+
+  CLI::App* backup = app.add_subcommand("backup", "Copy the SQLite store, consistently, while the server runs");
+  backup->add_option("file", state->backupPath, "The copy to make (must not exist; made readable by its owner only)")
+      ->required();
+  backup->callback([state] {
+    state->action = [state](Store& store) {
+      store.Backup(state->backupPath);
+      std::cout << state->backupPath << "\n";
       return 0;
     };
   });

@@ -99,6 +99,8 @@ class Store {
   virtual std::optional<RedeemedCode> RedeemCode(const std::string& codeHash, int64_t now) = 0;
   virtual int64_t PurgeCodes(int64_t now) = 0;  // expired, used or revoked; returns rows removed
   virtual CodeStats Stats(int64_t now) = 0;
+  // A consistent copy of the whole store at `target` (a new file, mode 0600). SQLite only.
+  virtual void Backup(const std::string& target) = 0;
 };
 
 struct StoreOptions {

@@ -388,4 +388,8 @@ CodeStats PostgresStore::Stats(int64_t now) {
   return {Int(r, 0, 0), Int(r, 0, 1), Int(r, 0, 2), Int(r, 0, 3)};
 }
 
+void PostgresStore::Backup(const std::string&) {
+  throw std::runtime_error("back up a PostgreSQL store with pg_dump");
+}
+
 }  // namespace pelluvia::server::postgres

@@ -1,5 +1,8 @@
 #include "storage/sqlite/SqliteStore.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 #include "storage/sqlite/SqliteSchema.h"
@@ -12,6 +15,17 @@ struct HashTaken {};
 int64_t ToInt(const std::optional<std::string>& text) { return text ? std::stoll(*text) : 0; }
 
 void BumpRevision(Connection& db) { db.Query("UPDATE revision SET value = value + 1 WHERE id = 1"); }
+
+// A database made by an older server may be readable by others: take that away from the file and
+// its log. New files are created private (the server's umask), and SQLite gives the log files the
+// database's own mode.
+void KeepPrivate(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::string file = path + suffix;
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0) chmod(file.c_str(), st.st_mode & 0700);
+  }
+}
 
 }  // namespace
 
@@ -29,6 +43,7 @@ class SqliteStore::Lease {
 
 SqliteStore::SqliteStore(std::string path, int readers)
     : path_(std::move(path)), maxIdle_(static_cast<size_t>(readers > 0 ? readers : 1)) {
+  KeepPrivate(path_);
   auto writerConnection = std::make_unique<Connection>(path_);
   MigrateSchema(*writerConnection);
   writerConnection->Exec("PRAGMA wal_autocheckpoint=0");
@@ -234,6 +249,16 @@ int64_t SqliteStore::PurgeCodes(int64_t now) {
              {Param::Int(now)});
     return db.Changes();
   });
+}
+
+void SqliteStore::Backup(const std::string& target) {
+  if (std::filesystem::exists(target)) throw std::runtime_error(target + " exists already");
+  {
+    // A consistent copy while the server runs; readers and the writer go on meanwhile.
+    Lease db(*this);
+    db->Query("VACUUM INTO ?1", {Param::Text(target)});
+  }
+  chmod(target.c_str(), 0600);
 }
 
 CodeStats SqliteStore::Stats(int64_t now) {

@@ -32,6 +32,7 @@ class SqliteStore : public Store {
   std::optional<RedeemedCode> RedeemCode(const std::string& codeHash, int64_t now) override;
   int64_t PurgeCodes(int64_t now) override;
   CodeStats Stats(int64_t now) override;
+  void Backup(const std::string& target) override;
 
  private:
   class Lease;
