@@ -91,7 +91,10 @@ void OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const 
     GVariant *actions, *hints;
     g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints,
                   &timeout);
-    NotifyCall call{app, icon, summary, body, "", 0, std::chrono::steady_clock::now()};
+    NotifyCall call{app, icon, summary, body, "", {}, 0, std::chrono::steady_clock::now()};
+    GVariantIter it;
+    g_variant_iter_init(&it, actions);
+    for (const gchar* a; g_variant_iter_next(&it, "&s", &a);) call.actions.push_back(a);
     const gchar* image = nullptr;
     if (g_variant_lookup(hints, "image-path", "&s", &image)) call.imagePath = image;
     g_variant_unref(actions);
@@ -103,7 +106,7 @@ void OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const 
     server->OnClose(id);
     g_dbus_method_invocation_return_value(invocation, nullptr);
   } else if (m == "GetCapabilities") {
-    const gchar* caps[] = {"body", "icon-static", nullptr};
+    const gchar* caps[] = {"body", "icon-static", "actions", nullptr};
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
   } else {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "recorder", "test", "1", "1.2"));
@@ -146,6 +149,7 @@ RecordingNotificationServer::RecordingNotificationServer(const std::string& busA
     {
       std::lock_guard lock(mu_);
       loop_ = loop;
+      bus_ = bus;
     }
     started.set_value(ok);
     if (ok) g_main_loop_run(loop);
@@ -175,6 +179,32 @@ RecordingNotificationServer::~RecordingNotificationServer() {
     }, loop);
   }
   if (thread_.joinable()) thread_.join();
+}
+
+void RecordingNotificationServer::Click(uint32_t id) {
+  GMainLoop* loop;
+  {
+    std::lock_guard lock(mu_);
+    loop = static_cast<GMainLoop*>(loop_);
+  }
+  if (!loop) return;
+  struct Job {
+    GDBusConnection* bus;
+    uint32_t id;
+  };
+  auto* job = new Job{static_cast<GDBusConnection*>(bus_), id};
+  g_main_context_invoke(g_main_loop_get_context(loop), [](gpointer data) -> gboolean {
+    auto* j = static_cast<Job*>(data);
+    const char* path = "/org/freedesktop/Notifications";
+    const char* iface = "org.freedesktop.Notifications";
+    g_dbus_connection_emit_signal(j->bus, nullptr, path, iface, "ActionInvoked", g_variant_new("(us)", j->id, "default"),
+                                  nullptr);
+    g_dbus_connection_emit_signal(j->bus, nullptr, path, iface, "NotificationClosed", g_variant_new("(uu)", j->id, 2u),
+                                  nullptr);
+    g_dbus_connection_flush_sync(j->bus, nullptr, nullptr);
+    delete j;
+    return G_SOURCE_REMOVE;
+  }, job);
 }
 
 uint32_t RecordingNotificationServer::OnNotify(NotifyCall call) {

@@ -28,6 +28,7 @@ class PrivateSessionBus {
 
 struct NotifyCall {
   std::string app, icon, summary, body, imagePath;
+  std::vector<std::string> actions;  // key, label, key, label...
   uint32_t id = 0;
   std::chrono::steady_clock::time_point at;
 };
@@ -42,6 +43,10 @@ class RecordingNotificationServer {
   std::vector<uint32_t> closed();
   // Waits until `done` holds (checked whenever a call arrives) or `limit` has passed.
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+  // Clicks notification `id` as a person would (its "default" action), then closes it, as
+  // servers do: the ActionInvoked and NotificationClosed signals.
+  void Click(uint32_t id);
 
   // Called on the server's thread.
   uint32_t OnNotify(NotifyCall call);
@@ -58,6 +63,7 @@ class RecordingNotificationServer {
   uint32_t nextId_ = 1;
   bool ready_ = false;
   void* loop_ = nullptr;  // GMainLoop
+  void* bus_ = nullptr;   // GDBusConnection, used on the server's thread
 };
 
 }  // namespace pelluvia::testing

@@ -14,6 +14,7 @@
 
 #include "NotifyTestBus.h"
 #include "platform/Clock.h"
+#include "platform/desktop/AutostartEntry.h"
 #include "platform/desktop/ReminderBook.h"
 #include "platform/desktop/ReminderHelperControl.h"
 #include "support/RunProgram.h"
@@ -119,7 +120,7 @@ TEST_F(DesktopReminders, ArrivesAfterTheGameHasQuitWithTextAndIcons) {
   ASSERT_TRUE(Eventually([&] { return Book().shown.size() == 1; }, 5s));
   EXPECT_EQ(Book().shown[0].id, n.id);
   EXPECT_EQ(Book().pending.size(), 14u);
-  const std::string entry = testing::ReadFile(config / "autostart/pelluvia-reminders.desktop");
+  const std::string entry = testing::ReadFile(AutostartEntryPath(data.path()));
   EXPECT_NE(entry.find(std::string("Exec=\"") + PELLUVIA_BINARY + "\" \"--reminders\" \"--data\" \"" + data.path() +
                        "\"\n"),
             std::string::npos)
@@ -131,6 +132,7 @@ TEST_F(DesktopReminders, ArrivesAfterTheGameHasQuitWithTextAndIcons) {
   EXPECT_EQ(server->closed(), std::vector<uint32_t>{n.id});
   EXPECT_TRUE(Eventually([&] { return HelperPid() == 0; }, 5s));
   EXPECT_TRUE(Book().empty());
+  EXPECT_FALSE(std::filesystem::exists(AutostartEntryPath(data.path()))) << "all clear: the entry goes";
 }
 
 TEST_F(DesktopReminders, NothingArrivesAfterAResume) {
@@ -168,6 +170,48 @@ TEST_F(DesktopReminders, GoingToTheBackgroundAgainAndAgainLeavesOneHelperWithThe
   ASSERT_TRUE(Eventually([&] { return HelpersOf(data.path()) == 1 && HelperPid() != 0; }, 5s))
       << HelpersOf(data.path()) << " helpers";
   EXPECT_EQ(Book().pending.size(), 15u);
+}
+
+// Before, each run's helper kept the lock of a file since deleted and read the new folder's
+// schedule: one helper more per run, all showing the same reminders.
+TEST_F(DesktopReminders, AFolderRemovedAndMadeAnewBetweenRunsKeepsOneHelper) {
+  for (int i = 0; i < 4; ++i) {
+    std::filesystem::remove_all(data.path());
+    auto run = Game(kScheduleSoon);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+  EXPECT_TRUE(Eventually([&] { return HelpersOf(data.path()) == 1 && HelperPid() != 0; }, 5s))
+      << HelpersOf(data.path()) << " helpers";
+}
+
+// A game on this data folder that is not its reminder helper, or 0.
+pid_t GameOn(const std::string& dataDir) {
+  for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
+    std::string cmdline = testing::ReadFile(proc.path().string() + "/cmdline");
+    if (cmdline.find(std::string("\0--data\0", 8) + dataDir + '\0') != std::string::npos &&
+        cmdline.find(std::string("--reminders\0", 12)) == std::string::npos)
+      return static_cast<pid_t>(std::atoi(proc.path().filename().c_str()));
+  }
+  return 0;
+}
+
+TEST_F(DesktopReminders, ClickingAReminderOpensTheGameWhichTakesOver) {
+  StartServer();
+  auto run = Game(kScheduleSoon);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_TRUE(server->WaitUntil([&] { return !Notified().empty(); }, 10s));
+  const NotifyCall n = Notified()[0];
+  ASSERT_GE(n.actions.size(), 2u);
+  EXPECT_EQ(n.actions[0], "default") << "a click on the reminder itself";
+  EXPECT_EQ(GameOn(data.path()), 0);
+
+  server->Click(n.id);
+  pid_t game = 0;
+  ASSERT_TRUE(Eventually([&] { return (game = GameOn(data.path())) != 0; }, 10s));
+  // The game's start clears every reminder: the helper has nothing left and ends.
+  EXPECT_TRUE(Eventually([&] { return HelperPid() == 0 && HelpersOf(data.path()) == 0; }, 10s));
+  EXPECT_TRUE(Book().pending.empty());
+  ::kill(game, SIGKILL);
 }
 
 TEST_F(DesktopReminders, AfterTheMachineWasOffOnlyTheLatestOfEachKindThenTheRestOnTime) {

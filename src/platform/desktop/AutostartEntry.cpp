@@ -1,5 +1,7 @@
 #include "platform/desktop/AutostartEntry.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +43,7 @@ std::string ExecLine(const std::vector<std::string>& args) {
   return line;
 }
 
-std::string AutostartEntryPath() {
+std::string AutostartFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::string base;
   if (xdg && *xdg == '/') {
@@ -50,8 +52,30 @@ std::string AutostartEntryPath() {
     const char* home = std::getenv("HOME");
     base = std::string(home && *home ? home : ".") + "/.config";
   }
-  return base + "/autostart/pelluvia-reminders.desktop";
+  return base + "/autostart";
 }
+
+std::string AutostartEntryPath(const std::string& dataDir) {
+  // FNV-1a: stable across versions and machines, and a name that needs no escaping.
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : dataDir) h = (h ^ c) * 1099511628211ull;
+  char key[17];
+  std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(h));
+  return AutostartFolder() + "/pelluvia-reminders-" + key + ".desktop";
+}
+
+namespace {
+// The single entry earlier versions wrote for whichever folder scheduled last.
+void RemoveEarlierEntryOf(const std::string& dataDir) {
+  const std::string earlier = AutostartFolder() + "/pelluvia-reminders.desktop";
+  std::ifstream in(earlier, std::ios::binary);
+  if (!in) return;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (text.find(" \"--data\" " + QuoteExecArgument(dataDir) + "\n") == std::string::npos) return;
+  std::error_code ec;
+  std::filesystem::remove(earlier, ec);
+}
+}  // namespace
 
 std::string AutostartEntryText(const std::string& binary, const std::string& dataDir) {
   return "[Desktop Entry]\n"
@@ -67,7 +91,8 @@ std::string AutostartEntryText(const std::string& binary, const std::string& dat
 }
 
 bool EnsureAutostartEntry(const std::string& binary, const std::string& dataDir) {
-  const std::string path = AutostartEntryPath();
+  RemoveEarlierEntryOf(dataDir);
+  const std::string path = AutostartEntryPath(dataDir);
   const std::string text = AutostartEntryText(binary, dataDir);
   {
     std::ifstream in(path, std::ios::binary);
@@ -81,6 +106,12 @@ bool EnsureAutostartEntry(const std::string& binary, const std::string& dataDir)
   }
   Log::Info("reminders: autostart entry {}", path);
   return true;
+}
+
+void RemoveAutostartEntry(const std::string& dataDir) {
+  RemoveEarlierEntryOf(dataDir);
+  std::error_code ec;
+  if (std::filesystem::remove(AutostartEntryPath(dataDir), ec)) Log::Info("reminders: autostart entry removed");
 }
 
 }  // namespace pelluvia

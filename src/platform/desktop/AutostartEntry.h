@@ -1,4 +1,6 @@
-// The XDG autostart entry that starts the reminder helper again at the next login.
+// The XDG autostart entries that start the reminder helpers again at the next login: one per data
+// folder, so two games on one account keep their own, and each goes once its folder's reminders
+// are all clear.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,10 +12,15 @@ namespace pelluvia {
 std::string QuoteExecArgument(const std::string& arg);
 std::string ExecLine(const std::vector<std::string>& args);
 
-// $XDG_CONFIG_HOME/autostart/pelluvia-reminders.desktop, or ~/.config/autostart/...
-std::string AutostartEntryPath();
+// $XDG_CONFIG_HOME/autostart (or ~/.config/autostart).
+std::string AutostartFolder();
+// pelluvia-reminders-<16 hex digits of the folder's path>.desktop in the autostart folder.
+std::string AutostartEntryPath(const std::string& dataDir);
 std::string AutostartEntryText(const std::string& binary, const std::string& dataDir);
-// Writes the entry unless it already says exactly this; false when it cannot be written.
+// Writes the folder's entry unless it already says exactly this; false when it cannot be written.
+// The one entry of earlier versions (pelluvia-reminders.desktop) goes when it names this folder.
 bool EnsureAutostartEntry(const std::string& binary, const std::string& dataDir);
+// Removes the folder's entry (and an earlier version's naming this folder).
+void RemoveAutostartEntry(const std::string& dataDir);
 
 }  // namespace pelluvia

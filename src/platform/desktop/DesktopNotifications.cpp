@@ -49,6 +49,8 @@ void DesktopNotifications::CancelAll() {
       if (!WriteReminderBook(ReminderBookPath(dataDir_), cleared)) return;
     }
     helper_.Wake();  // it finds nothing left and ends
+    if (!binary_.empty()) RemoveAutostartEntry(dataDir_);
+    autostartWritten_ = false;
   }
   for (const auto& s : before.shown) CloseShownNotification(s.id, {s.owner, s.bus});
   known_clear_ = true;
@@ -65,12 +67,13 @@ void DesktopNotifications::Schedule(const std::string& title, const std::string&
                              {"channel", channel},
                              {"kind", kind},
                              {"at", FormatUtcMillis(at)}});
-  if (!autostartWritten_ && !binary_.empty()) autostartWritten_ = EnsureAutostartEntry(binary_, dataDir_);
   FileLock edit(ReminderEditLockPath(dataDir_), true);
   if (!edit.held()) {
     Log::Error("reminders: cannot lock the schedule in {}", dataDir_);
     return;
   }
+  // Under the edit lock: a helper that ends now removes the entry before this writes it again.
+  if (!autostartWritten_ && !binary_.empty()) autostartWritten_ = EnsureAutostartEntry(binary_, dataDir_);
   ReminderBook book = ReadReminderBook(ReminderBookPath(dataDir_));
   auto name = channelNames_.find(channel);
   book.app = name != channelNames_.end() && !name->second.empty() ? name->second : appTitle_;

@@ -21,7 +21,11 @@ GioApi* OpenGio() {
   bind("g_bus_get_sync", api.bus_get_sync)("g_dbus_connection_call_sync", api.dbus_connection_call_sync)(
       "g_variant_new", api.variant_new)("g_variant_new_string", api.variant_new_string)("g_variant_get", api.variant_get)(
       "g_variant_unref", api.variant_unref)("g_object_get", api.object_get)("g_object_unref", api.object_unref)(
-      "g_error_free", api.error_free)("g_filename_to_uri", api.filename_to_uri)("g_free", api.free);
+      "g_error_free", api.error_free)("g_filename_to_uri", api.filename_to_uri)("g_free", api.free)(
+      "g_main_context_default", api.main_context_default)("g_main_context_acquire", api.main_context_acquire)(
+      "g_main_context_release", api.main_context_release)("g_main_context_prepare", api.main_context_prepare)(
+      "g_main_context_query", api.main_context_query)("g_main_context_check", api.main_context_check)(
+      "g_main_context_dispatch", api.main_context_dispatch)("g_signal_connect_data", api.signal_connect_data);
   return bind.ok() ? &api : nullptr;  // kept loaded for the life of the process
 }
 
@@ -32,7 +36,8 @@ NotifyApi* OpenNotify() {
   DynamicLibrary::Binder bind(library, "libnotify");
   bind("notify_init", api.init)("notify_uninit", api.uninit)("notify_is_initted", api.is_initted)(
       "notify_set_app_name", api.set_app_name)("notify_notification_new", api.notification_new)(
-      "notify_notification_set_hint", api.notification_set_hint)("notify_notification_show", api.notification_show);
+      "notify_notification_set_hint", api.notification_set_hint)("notify_notification_show", api.notification_show)(
+      "notify_notification_add_action", api.notification_add_action);
   return bind.ok() ? &api : nullptr;
 }
 }  // namespace

@@ -23,6 +23,17 @@ struct GioApi {
   void (*error_free)(GError* error);
   gchar* (*filename_to_uri)(const gchar* filename, const gchar* hostname, GError** error);
   void (*free)(gpointer mem);
+  // The default main context, run from the reminder helper's own wait (the notification server's
+  // signals are dispatched on it).
+  GMainContext* (*main_context_default)();
+  gboolean (*main_context_acquire)(GMainContext* context);
+  void (*main_context_release)(GMainContext* context);
+  gboolean (*main_context_prepare)(GMainContext* context, gint* priority);
+  gint (*main_context_query)(GMainContext* context, gint max_priority, gint* timeout, GPollFD* fds, gint n_fds);
+  gboolean (*main_context_check)(GMainContext* context, gint max_priority, GPollFD* fds, gint n_fds);
+  void (*main_context_dispatch)(GMainContext* context);
+  gulong (*signal_connect_data)(gpointer instance, const gchar* signal, GCallback handler, gpointer data,
+                                GClosureNotify destroy, GConnectFlags flags);
 };
 
 struct NotifyApi {
@@ -33,6 +44,8 @@ struct NotifyApi {
   NotifyNotification* (*notification_new)(const char* summary, const char* body, const char* icon);
   void (*notification_set_hint)(NotifyNotification* notification, const char* key, GVariant* value);
   gboolean (*notification_show)(NotifyNotification* notification, GError** error);
+  void (*notification_add_action)(NotifyNotification* notification, const char* action, const char* label,
+                                  NotifyActionCallback callback, gpointer user_data, GFreeFunc free_func);
 };
 
 // Loaded once; null (with the reason logged) when the library cannot be loaded.

@@ -1,21 +1,30 @@
 #include "platform/desktop/ReminderHelper.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/Assets.h"
 #include "platform/Log.h"
+#include "platform/desktop/AutostartEntry.h"
 #include "platform/desktop/NotificationBus.h"
 #include "platform/desktop/NotifyLibrary.h"
 #include "platform/desktop/ReminderBook.h"
 #include "platform/desktop/ReminderCatchUp.h"
+#include "platform/desktop/ReminderHelperControl.h"
+#include "platform/desktop/SpawnDetached.h"
 
 namespace pelluvia {
 
@@ -27,6 +36,10 @@ constexpr int64_t kRetryMs = 30'000;
 // A helper being replaced may still hold the lock for a moment.
 constexpr int kLockTries = 60;
 constexpr auto kLockPause = std::chrono::milliseconds(50);
+// With nothing left to show, the helper stays this long after the last one it showed, so that a
+// click on it still opens the game; a server that keeps notifications in a tray may keep them
+// longer, and a click then does nothing.
+constexpr int64_t kClickWindowMs = 10 * 60'000;
 
 std::string FileUri(const std::filesystem::path& p) {
   std::error_code ec;
@@ -48,8 +61,10 @@ struct Pictures {
 
 class Poster {
  public:
-  explicit Poster(Pictures pictures) : pictures_(std::move(pictures)) {}
+  Poster(Pictures pictures, std::vector<std::string> openGame)
+      : pictures_(std::move(pictures)), openGame_(std::move(openGame)) {}
   ~Poster() {
+    for (auto& [n, shown] : open_) gio_->object_unref(n);
     if (notify_ && notify_->is_initted()) notify_->uninit();
   }
 
@@ -69,24 +84,106 @@ class Poster {
                                                       pictures_.icon.empty() ? nullptr : pictures_.icon.c_str());
     if (!pictures_.image.empty())
       notify_->notification_set_hint(n, "image-path", gio_->variant_new_string(pictures_.image.c_str()));
+    // Clicking the reminder opens the game (which brings forward one already running).
+    notify_->notification_add_action(n, "default", r.text.c_str(), &Poster::OnClicked, this, nullptr);
+    gio_->signal_connect_data(n, "closed", G_CALLBACK(&Poster::OnClosed), this, nullptr, GConnectFlags(0));
     GError* error = nullptr;
     std::optional<uint32_t> id;
     if (notify_->notification_show(n, &error)) {
       gint shown = 0;
       gio_->object_get(n, "id", &shown, nullptr);
       id = static_cast<uint32_t>(shown);
+      open_[n] = {*id, NowUnixMillis()};
     } else {
       Log::Error("reminders: no notification service answered: {}", error ? error->message : "?");
+      gio_->object_unref(n);
     }
     if (error) gio_->error_free(error);
-    gio_->object_unref(n);
     return id;
+  }
+
+  // Still on screen, shown by this helper, not cleared by the game (it is then not in the book's
+  // shown list) and shown less than the click window ago: worth waiting for a click.
+  bool AwaitsClicks(const ReminderBook& book, int64_t nowMs) {
+    std::set<uint32_t> listed;
+    for (const auto& s : book.shown) listed.insert(s.id);
+    for (auto it = open_.begin(); it != open_.end();) {
+      if (!listed.count(it->second.id) || nowMs - it->second.atMs >= kClickWindowMs) {
+        gio_->object_unref(it->first);
+        it = open_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return !open_.empty();
+  }
+  // When the click window of the latest one on screen ends (0: none is).
+  int64_t ClickWindowEnd() const {
+    int64_t end = 0;
+    for (auto& [n, shown] : open_) end = std::max(end, shown.atMs + kClickWindowMs);
+    return end;
+  }
+
+  // Waits at most `ms` for a signal on `signals` (a signalfd) or a change on `watch` (an inotify
+  // descriptor) while the main context dispatches the notification server's calls back (clicks,
+  // closes). The signal's number, or 0.
+  int Wait(int signals, int watch, int64_t ms) {
+    GMainContext* context = gio_ ? gio_->main_context_default() : nullptr;
+    const bool useContext = context && gio_->main_context_acquire(context);
+    std::vector<GPollFD> fds(8);
+    gint priority = 0, contextTimeout = -1, n = 0;
+    if (useContext) {
+      gio_->main_context_prepare(context, &priority);
+      while ((n = gio_->main_context_query(context, priority, &contextTimeout, fds.data(),
+                                           static_cast<gint>(fds.size()))) > static_cast<gint>(fds.size()))
+        fds.resize(static_cast<size_t>(n));
+    }
+    std::vector<pollfd> polled(2 + static_cast<size_t>(n));
+    polled[0] = {signals, POLLIN, 0};
+    polled[1] = {watch, POLLIN, 0};
+    for (gint i = 0; i < n; ++i) polled[2 + i] = {fds[i].fd, static_cast<short>(fds[i].events), 0};
+    int timeout = static_cast<int>(std::min<int64_t>(ms, 1 << 30));
+    if (contextTimeout >= 0) timeout = std::min(timeout, static_cast<int>(contextTimeout));
+    if (::poll(polled.data(), polled.size(), timeout) < 0) polled[0].revents = 0;
+    if (useContext) {
+      for (gint i = 0; i < n; ++i) fds[i].revents = static_cast<gushort>(polled[2 + i].revents);
+      if (gio_->main_context_check(context, priority, fds.data(), n)) gio_->main_context_dispatch(context);
+      gio_->main_context_release(context);
+    }
+    if (polled[1].revents & POLLIN) {
+      char events[4096];
+      while (::read(watch, events, sizeof events) > 0) {
+      }
+    }
+    if (!(polled[0].revents & POLLIN)) return 0;
+    signalfd_siginfo info{};
+    return ::read(signals, &info, sizeof info) == sizeof info ? static_cast<int>(info.ssi_signo) : 0;
   }
 
   void Close(uint32_t id, const NotificationServer& server) { CloseShownNotification(id, server); }
 
  private:
+  struct Shown {
+    uint32_t id;
+    int64_t atMs;
+  };
+
+  static void OnClicked(NotifyNotification*, char*, gpointer self) {
+    auto* poster = static_cast<Poster*>(self);
+    Log::Info("reminders: clicked; opening the game");
+    if (poster->openGame_.empty() || !SpawnDetached(poster->openGame_)) Log::Error("reminders: cannot start the game");
+  }
+  static void OnClosed(NotifyNotification* n, gpointer self) {
+    auto* poster = static_cast<Poster*>(self);
+    auto it = poster->open_.find(n);
+    if (it == poster->open_.end()) return;
+    poster->open_.erase(it);
+    poster->gio_->object_unref(n);
+  }
+
   Pictures pictures_;
+  std::vector<std::string> openGame_;
+  std::map<NotifyNotification*, Shown> open_;
   std::string app_;
   const GioApi* gio_ = LoadGio();
   const NotifyApi* notify_ = LoadNotify();
@@ -99,10 +196,18 @@ void WritePid(int fd, bool done = false) {
   if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
     Log::Error("reminders: cannot write the helper's process id");
 }
+
+// The lock this helper holds is still the folder's: a folder removed and made again (or moved
+// away) has a new lock file, whose helper serves it now.
+bool StillTheFoldersHelper(int lockFd, const std::string& lockPath) {
+  struct stat held {}, now {};
+  return ::fstat(lockFd, &held) == 0 && ::stat(lockPath.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+         held.st_ino == now.st_ino;
+}
 }  // namespace
 
 int RunReminderHelper(const std::string& dataDirGiven, const std::string& assetDir) {
-  // Before any thread exists (GDBus starts one), so every thread leaves these to sigtimedwait.
+  // Before any thread exists (GDBus starts one), so every thread leaves these to the signalfd.
   sigset_t wake;
   sigemptyset(&wake);
   sigaddset(&wake, SIGHUP);
@@ -124,20 +229,33 @@ int RunReminderHelper(const std::string& dataDirGiven, const std::string& assetD
   }
   WritePid(self->fd());
   Log::Info("reminders: helper {} for {}", ::getpid(), dataDir);
+  const int signals = ::signalfd(-1, &wake, SFD_CLOEXEC);
+  // The lock file unlinked or moved (the folder removed or moved away) wakes the helper at once.
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch >= 0) ::inotify_add_watch(watch, ReminderHelperLockPath(dataDir).c_str(), IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
 
   const std::filesystem::path pictures = FindAssetRoot(assetDir) / "Sprites" / "notify";
-  Poster poster({FileUri(pictures / "icon_0.png"), FileUri(pictures / "icon_1.png")});
+  std::vector<std::string> openGame;
+  if (std::string self = SelfExecutable(); !self.empty()) openGame = {self, "--data", dataDir};
+  if (!assetDir.empty()) openGame.insert(openGame.end(), {"--assets", assetDir});
+  Poster poster({FileUri(pictures / "icon_0.png"), FileUri(pictures / "icon_1.png")}, openGame);
   const std::string bookPath = ReminderBookPath(dataDir), editPath = ReminderEditLockPath(dataDir);
 
   for (;;) {
+    if (!StillTheFoldersHelper(self->fd(), ReminderHelperLockPath(dataDir))) {
+      Log::Info("reminders: {} was removed or made anew; its own helper serves it, this one ends", dataDir);
+      return 0;
+    }
     ReminderBook book;
     {
       FileLock edit(editPath, true);
       book = ReadReminderBook(bookPath);
-      if (book.pending.empty()) {
+      if (book.pending.empty() && !poster.AwaitsClicks(book, NowUnixMillis())) {
         // Let go of the helper lock first: a game waiting for the edit lock then starts a new one.
+        // Its entry goes too, under the edit lock, so a game scheduling now writes it again after.
         WritePid(self->fd(), true);
         self->Release();
+        RemoveAutostartEntry(dataDir);
         Log::Info("reminders: nothing left; helper ends");
         return 0;
       }
@@ -188,12 +306,11 @@ int RunReminderHelper(const std::string& dataDirGiven, const std::string& assetD
     int64_t next = NowUnixMillis() + kMaxSleepMs;
     for (size_t i : plan.later) next = std::min(next, book.pending[i].atMs);
     if (failed) next = std::min(next, NowUnixMillis() + kRetryMs);
-    else if (plan.later.empty()) next = NowUnixMillis();  // all done: look whether anything is left
+    else if (plan.later.empty() && !done.empty()) next = NowUnixMillis();  // all done: anything left?
+    if (int64_t end = poster.ClickWindowEnd(); end > 0 && book.pending.empty()) next = std::min(next, end);
     const int64_t waitMs = std::max<int64_t>(0, next - NowUnixMillis());
     if (waitMs == 0) continue;
-    timespec ts{static_cast<time_t>(waitMs / 1000), static_cast<long>(waitMs % 1000) * 1000000L};
-    siginfo_t info;
-    int sig = ::sigtimedwait(&wake, &info, &ts);
+    int sig = poster.Wait(signals, watch, waitMs);
     if (sig == SIGTERM || sig == SIGINT) {
       WritePid(self->fd(), true);
       Log::Info("reminders: stopped by signal {}", sig);
