@@ -10,6 +10,7 @@ void BuildDefaultScene(World& world) {
   BuildCreature(world, refs);
   BuildCare(world, refs);
   BuildAudio(world, refs);
+  BuildLights(world, refs);
   BuildApp(world, refs);
 }
 

@@ -5,6 +5,8 @@
 
 namespace pelluvia {
 
+class Text;
+
 struct SceneRefs {
   // Tank and world
   GameObject* mainCamera = nullptr;
@@ -23,6 +25,8 @@ struct SceneRefs {
   GameObject* poolButton = nullptr;
   GameObject* poolResetButton = nullptr;
   GameObject* menuPanel = nullptr;
+  GameObject* lightButton = nullptr;  // the menu's light row
+  Text* lightButtonText = nullptr;
   // Object templates
   Template foodPrefab;
   Template adLoadCanvasPrefab;
@@ -38,6 +42,7 @@ void BuildUi(World& world, SceneRefs& refs);        // canvas, texts, buttons, m
 void BuildCreature(World& world, SceneRefs& refs);  // the creature, its feeding point, tank walls
 void BuildCare(World& world, SceneRefs& refs);      // care clock and managers, fader, pellets
 void BuildAudio(World& world, SceneRefs& refs);     // music choice and sound setting
+void BuildLights(World& world, SceneRefs& refs);    // the light modes and the light button's owner
 void BuildApp(World& world, SceneRefs& refs);       // the state machine and the button dispatcher
 
 }  // namespace pelluvia

@@ -158,9 +158,10 @@ void BuildMenu(World& world, SceneRefs& refs, GameObject& parent, ButtonManager&
       // Its owner relabels it when it starts; until then the first mode, in the player's language.
       ISystem* system = world.services().system;
       if (system && system->language() != SystemLanguage::Japanese) b.label->Set("Light:1");
-      // The light row belongs to the light modes; it does not go through the dispatcher.
-      // TODO(lights): b.button->AddComponent<Button>().onClick = [&world] { world.FindObjectOfType<LightChanger>()->progressLightType(); };
+      // The light row belongs to the light modes (bound by their part); not the dispatcher's.
       b.button->AddComponent<Button>();
+      refs.lightButton = b.button;
+      refs.lightButtonText = b.label;
     } else {
       BindTo(*b.button, dispatcher, name);
     }

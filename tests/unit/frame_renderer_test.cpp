@@ -7,16 +7,12 @@
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/render/Capture.h"
+#include "support/CanvasPixel.h"
 
 namespace pelluvia {
 namespace {
 
-SDL_Color PixelAt(OffscreenCanvas& canvas, int x, int y) {
-  Uint32 px = 0;
-  SDL_Rect r{x, y, 1, 1};
-  SDL_RenderReadPixels(canvas.renderer().sdl(), &r, SDL_PIXELFORMAT_RGBA8888, &px, 4);
-  return {static_cast<Uint8>(px >> 24), static_cast<Uint8>(px >> 16), static_cast<Uint8>(px >> 8), 255};
-}
+using testing::PixelAt;
 
 TEST(FrameRenderer, TextIsDrawnOnceAndAgainOnlyWhenItChanges) {
   OffscreenCanvas canvas(540, 960, "/nonexistent", {});

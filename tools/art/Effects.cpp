@@ -35,14 +35,31 @@ Canvas DrawGlowDot() {
     return c;
 }
 
-Canvas DrawLightCone() {
-    Canvas c(128, 256);
-    FillBox(c, c.Bounds(), [](Vec2 p) {
-        const float t = p.y / 256.0f;
-        const float halfWidth = 10.0f + 52.0f * t;
-        const float across = (p.x - 64.0f) / halfWidth;
-        const float k = std::exp(-across * across * 2.5f) * Smoothstep(1.0f, 0.55f, t) * Smoothstep(0.0f, 0.08f, t);
-        return Paint({1.0f, 1.0f, 1.0f}, 0.8f * k);
+Canvas DrawGlowRing() {
+    Canvas c(128, 128);
+    const Vec2 centre{64.0f, 64.0f};
+    FillBox(c, c.Bounds(), [&](Vec2 p) {
+        const float r = Length(p - centre) / 62.0f;
+        // A soft core and a wider ring of light around it, both gone before the square's edge.
+        const float core = std::exp(-r * r * 14.0f) * 0.55f;
+        const float ring = std::exp(-std::pow((r - 0.62f) / 0.13f, 2.0f)) * 0.7f;
+        const float halo = std::exp(-r * r * 2.2f) * 0.18f;
+        return Paint({1.0f, 1.0f, 1.0f}, std::min(1.0f, (core + ring + halo) * Smoothstep(1.0f, 0.86f, r)));
+    });
+    return c;
+}
+
+Canvas DrawGlowSpark() {
+    Canvas c(64, 64);
+    const Vec2 centre{32.0f, 32.0f};
+    FillBox(c, c.Bounds(), [&](Vec2 p) {
+        const Vec2 q = p - centre;
+        const float r = Length(q) / 30.0f;
+        // Four thin rays along the axes over a small round glow: a glint in the water.
+        const float ax = std::fabs(q.x) / 30.0f, ay = std::fabs(q.y) / 30.0f;
+        const float rays = std::exp(-ay * ay * 900.0f) * (1.0f - ax) + std::exp(-ax * ax * 900.0f) * (1.0f - ay);
+        const float core = std::exp(-r * r * 12.0f);
+        return Paint({1.0f, 1.0f, 1.0f}, Clamp01((core + 0.8f * Clamp01(rays)) * Smoothstep(1.0f, 0.7f, r)));
     });
     return c;
 }

@@ -23,7 +23,8 @@ void DrawAllPictures(const PictureSink& sink) {
     sink(sprites + "food.png", DrawFood(), plain);
     sink(sprites + "ripple.png", DrawRipple(), plain);
     sink(sprites + "glow.png", DrawGlowDot(), plain);
-    sink(sprites + "light_cone.png", DrawLightCone(), plain);
+    sink(sprites + "glow_ring.png", DrawGlowRing(), plain);
+    sink(sprites + "glow_spark.png", DrawGlowSpark(), plain);
     sink(sprites + "bubble.png", DrawBubble(), plain);
 
     sink(sprites + "ui/panel.png", DrawPanel(), plain);

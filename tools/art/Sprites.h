@@ -8,7 +8,8 @@ namespace art {
 Canvas DrawFood();           // one pellet, 32 px
 Canvas DrawRipple();         // thin ring, 128 px; the game widens and fades it
 Canvas DrawGlowDot();        // soft light for additive effects, 64 px
-Canvas DrawLightCone();      // soft spot light falling from the top, 128 x 256
+Canvas DrawGlowRing();       // soft ring of light round a faint core, 128 px, for the large glow burst
+Canvas DrawGlowSpark();      // four-rayed glint over a small glow, 64 px
 Canvas DrawBubble();         // small air bubble, 32 px
 Canvas DrawSpinner();        // waiting ring for the loading overlay, 64 px; the game turns it
 

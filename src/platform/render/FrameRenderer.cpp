@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/Camera.h"
+#include "platform/Light.h"
 #include "platform/Toasts.h"
 #include "platform/Widgets.h"
 #include "platform/render/Shapes.h"
@@ -79,7 +80,11 @@ std::optional<Part> VisiblePart(const SDL_FRect& dst, float angle, int flip, con
 }  // namespace
 
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer, PictureLoader& pictures, FontLibrary& fonts)
-    : renderer_(renderer), pictures_(renderer, pictures), texts_(renderer, fonts), shapes_(renderer) {}
+    : renderer_(renderer),
+      pictures_(renderer, pictures),
+      texts_(renderer, fonts),
+      shapes_(renderer),
+      lights_(renderer, pictures_) {}
 
 ScreenLayout FrameRenderer::Layout(const World& world) const {
   int w = 0, h = 0;
@@ -127,6 +132,7 @@ void FrameRenderer::Draw(const World& world) {
                 static_cast<int>(std::ceil(layout.viewport.w)), static_cast<int>(std::ceil(layout.viewport.h))};
   SDL_RenderSetClipRect(renderer_, &clip);
   DrawSprites(world, layout);
+  lights_.Draw(world, layout);  // light adds to the water and the creature; the interface stays above it
   SDL_Rect screenClip{static_cast<int>(layout.screen.x), static_cast<int>(layout.screen.y),
                       static_cast<int>(layout.screen.w), static_cast<int>(layout.screen.h)};
   SDL_RenderSetClipRect(renderer_, &screenClip);
@@ -152,8 +158,17 @@ void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) 
     return a->orderInLayer < b->orderInLayer;
   });
   const float ppu = layout.pixelsPerUnit();
+  // Where a light mode dims the tank, everything but what glows by itself is lit by its ambient.
+  Color ambient{1, 1, 1, 1};
+  for (const Light* l : world.FindObjectsOfType<Light>())
+    if (l->enabled && l->type == LightType::Ambient) {
+      const float k = std::clamp(l->intensity, 0.0f, 1.0f);
+      ambient = {ambient.r * Lerp(1, l->color.r, k), ambient.g * Lerp(1, l->color.g, k), ambient.b * Lerp(1, l->color.b, k), 1};
+    }
   for (Sprite* s : sprites) {
     if (!s->enabled || s->color.a <= 0) continue;
+    const Color lit = s->additive ? s->color
+                                  : Color{s->color.r * ambient.r, s->color.g * ambient.g, s->color.b * ambient.b, s->color.a};
     const Transform& t = s->transform();
     Vec3 scale = t.lossyScale();
     float w = s->size.x * std::fabs(scale.x) * ppu, h = s->size.y * std::fabs(scale.y) * ppu;
@@ -164,13 +179,13 @@ void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) 
     SDL_Texture* tex = sized.texture;
     if (!tex) {
       // No picture yet: the tint alone still shows where the sprite is and what colour it has.
-      FillRect(renderer_, {dst.x, dst.y, dst.w, dst.h}, ToSdl(s->color));
+      FillRect(renderer_, {dst.x, dst.y, dst.w, dst.h}, ToSdl(lit));
       continue;
     }
     // A picture made cropped covers the centred part of its square.
     if (sized.coverW != 1 || sized.coverH != 1) dst = {c.x - w * sized.coverW / 2, c.y - h * sized.coverH / 2,
                                                       w * sized.coverW, h * sized.coverH};
-    Tint(tex, s->color, 1);
+    Tint(tex, lit, 1);
     // An opaque picture at full alpha (the tank) is copied, not blended: the same pixels for less.
     SDL_SetTextureBlendMode(tex, s->additive                                        ? SDL_BLENDMODE_ADD
                                  : s->color.a >= 1 && pictures_.IsOpaque(tex) ? SDL_BLENDMODE_NONE

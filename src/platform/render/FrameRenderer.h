@@ -1,6 +1,7 @@
 // Draws one frame of a world with an SDL renderer: the bars and camera clears, the sprites
-// sorted by layer and order, the interface tree, then the overlays over everything. Shared by
-// the window and by headless captures (the software renderer on a surface).
+// sorted by layer and order, the lights and glowing specks added over them, the interface tree,
+// then the overlays over everything. Shared by the window and by headless captures (the software
+// renderer on a surface).
 #pragma once
 #include <SDL.h>
 
@@ -13,6 +14,7 @@
 #include "platform/RawImage.h"
 #include "platform/World.h"
 #include "platform/render/FontLibrary.h"
+#include "platform/render/LightPainter.h"
 #include "platform/render/PictureCache.h"
 #include "platform/render/ScreenLayout.h"
 #include "platform/render/ShapeCache.h"
@@ -40,6 +42,7 @@ class FrameRenderer {
   TextCache& texts() { return texts_; }
   ShapeCache& shapes() { return shapes_; }
   PictureCache& pictures() { return pictures_; }
+  LightPainter& lights() { return lights_; }
 
   // Text in canvas units inside `box` (pixels), aligned 0 left, 1 centre, 2 right, vertically centred.
   void DrawText(const void* key, unsigned long long revision, const std::string& text, float fontSize, bool bold,
@@ -66,6 +69,7 @@ class FrameRenderer {
   PictureCache pictures_;
   TextCache texts_;
   ShapeCache shapes_;
+  LightPainter lights_;
   float canvasScale_ = 1;
 };
 

@@ -72,29 +72,17 @@ const ShapeCache::Mask& ShapeCache::MaskOf(const Shape& shape) {
 
 SDL_Texture* ShapeCache::Make(const Shape& shape, SDL_Color color) {
   const auto [w, h, quarterRadius, quarterThickness] = shape;
-  // Written in place: a picture's first use costs its memory once, not twice.
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
-    if (t) SDL_DestroyTexture(t);
-    return nullptr;
-  }
   const Uint32 rgb = Uint32{color.r} << 16 | Uint32{color.g} << 8 | color.b;
   const bool square = quarterRadius == 0 && quarterThickness == 0;  // covers every pixel: no mask
   const Mask* mask = square ? nullptr : &MaskOf(shape);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+  return MakePicture(renderer_, w, h, SDL_BLENDMODE_BLEND, [&](int y, Uint32* row) {
     if (square) {
       std::fill(row, row + w, Uint32{color.a} << 24 | rgb);
-      continue;
+      return;
     }
     const Uint8* coverage = mask->coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
     for (int x = 0; x < w; ++x) row[x] = static_cast<Uint32>((coverage[x] * color.a + 127) / 255) << 24 | rgb;
-  }
-  SDL_UnlockTexture(t);
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  return t;
+  });
 }
 
 void ShapeCache::Sweep() {

@@ -18,4 +18,21 @@ void FillRect(SDL_Renderer* r, const PixelRect& rect, SDL_Color color) {
   SDL_RenderFillRectF(r, &f);
 }
 
+SDL_Texture* MakePicture(SDL_Renderer* r, int w, int h, SDL_BlendMode blend,
+                         const std::function<void(int y, Uint32* row)>& fillRow) {
+  if (w <= 0 || h <= 0) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+    if (t) SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  for (int y = 0; y < h; ++y)
+    fillRow(y, reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<ptrdiff_t>(y) * pitch));
+  SDL_UnlockTexture(t);
+  SDL_SetTextureBlendMode(t, blend);
+  return t;
+}
+
 }  // namespace pelluvia
