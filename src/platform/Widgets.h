@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -38,6 +39,9 @@ class CanvasGroup : public Component {
 };
 
 enum class TextAlign { Left, Center, Right };
+// What a text too wide for its box does: wrap onto more lines; shrink to fit one line (wrapping
+// only below 60% of its size: a button's caption); or stay on one line ending in "…" (a name).
+enum class TextFit { Wrap, Shrink, Ellipsis };
 
 class Text : public Component {
  public:
@@ -47,6 +51,7 @@ class Text : public Component {
   TextAlign align = TextAlign::Center;
   bool bold = false;
   bool shadow = true;
+  TextFit fit = TextFit::Wrap;
   unsigned long long revision = 0;  // grows when text changes: renderers cache by it
   void Set(std::string value) {
     if (value != text) {
@@ -61,6 +66,7 @@ class Image : public Component {
   std::string picture;  // empty: a plain rectangle of `color`
   Color color{1, 1, 1, 1};
   float cornerRadius = 0;
+  float outline = 0;  // canvas pixels: a plain shape drawn as an outline this wide, not filled
 };
 
 class Button : public Component {
@@ -76,11 +82,14 @@ class Button : public Component {
 class InputField : public Component {
  public:
   std::string text;
+  // What the field keeps of a longer text (the name's limit); null keeps everything.
+  std::string_view (*fit)(std::string_view) = nullptr;
   std::string composition;  // text being composed by the input method, not yet committed
   bool focused = false;
   std::function<void(const std::string&)> onValueChanged;
   std::function<void(const std::string&)> onEndEdit;
   void SetText(std::string value) {
+    if (fit) value = std::string(fit(value));
     text = std::move(value);
     if (onValueChanged) onValueChanged(text);
   }
@@ -89,5 +98,15 @@ class InputField : public Component {
 // Marks an object as a panel the player answers (name entry, code entry, notice, species choice);
 // the driver's `panel NAME` presses a button below the newest one.
 class Panel : public Component {};
+
+// The buttons below an object that Enter and Escape press while it is the newest one open
+// (panels and the menu): empty names press nothing.
+class KeyAnswers : public Component {
+ public:
+  KeyAnswers() = default;
+  KeyAnswers(std::string confirmButton, std::string refuseButton)
+      : confirm(std::move(confirmButton)), refuse(std::move(refuseButton)) {}
+  std::string confirm = "ok", refuse = "cancel";
+};
 
 }  // namespace pelluvia

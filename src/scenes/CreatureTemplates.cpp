@@ -5,6 +5,8 @@
 #include "creature/NameInputPanel.h"
 #include "creature/PlayerSelectPanel.h"
 #include "creature/TapRipple.h"
+#include "app/Define.h"
+#include "rules/NameRules.h"
 #include "ui/UiElement.h"
 
 namespace pelluvia {
@@ -15,29 +17,6 @@ bool Japanese(World& world) {
   return !system || system->language() == SystemLanguage::Japanese;
 }
 
-void Label(GameObject& o, const std::string& text, Color color) {
-  auto& t = o.AddComponent<Text>();
-  t.color = color;
-  t.shadow = false;
-  t.Set(text);
-}
-
-GameObject& PanelButton(World& world, const char* name, GameObject& parent, Vec2 centre, bool filled,
-                        const std::string& text, std::function<void()> onClick) {
-  GameObject& b = UiElement(world, name, &parent, centre, {170, 64});
-  b.AddComponent<Image>().picture = filled ? "pill_filled" : "pill_outlined";
-  Label(b, text, filled ? Color{1, 1, 1, 1} : Color{0.15f, 0.2f, 0.25f, 1});
-  b.AddComponent<Button>().onClick = std::move(onClick);
-  return b;
-}
-
-GameObject& PanelCard(World& world, const char* name, Vec2 size) {
-  GameObject& panel = UiElement(world, name, nullptr, {0, 0}, size);
-  panel.GetComponent<UiRect>()->blocksPointer = true;
-  panel.AddComponent<Image>().picture = "panel";
-  panel.AddComponent<Panel>();
-  return panel;
-}
 }  // namespace
 
 GameObject* MakeTapRipple(World& world) {
@@ -52,35 +31,38 @@ GameObject* MakeTapRipple(World& world) {
 
 GameObject* MakeNamePanel(World& world) {
   const bool ja = Japanese(world);
-  GameObject& panel = PanelCard(world, "NameInputPanel", {460, 300});
-  auto& logic = panel.AddComponent<NameInputPanel>();
+  const Define& d = Define::Instance();
+  DialogPanel panel = MakeDialogPanel(world, "NameInputPanel", {448, 290}, "ok", "cancel");
+  auto& logic = panel.root->AddComponent<NameInputPanel>();
   NameInputPanel* p = &logic;
 
-  Label(UiElement(world, "title", &panel, {0, -95}, {400, 40}), ja ? "名前を入力してください" : "Enter a name",
-        {0.15f, 0.2f, 0.25f, 1});
-  GameObject& field = UiElement(world, "input", &panel, {0, -20}, {380, 60});
-  field.AddComponent<Image>().color = {1, 1, 1, 1};
+  DialogText(world, "title", *panel.card, {0, -92}, {388, 44}, ja ? "名前を入力してください" : "Enter a name",
+             DialogLook::kTitleSize, true)
+      .fit = TextFit::Shrink;
+  GameObject& field = UiElement(world, "input", panel.card, {0, -18}, {388, 64});
   auto& input = field.AddComponent<InputField>();
+  input.fit = rules::FitName;  // the name the server takes, counted as the player sees it
   input.onValueChanged = [p](const std::string&) { p->OnTextChange(); };
   logic.inputField = &input;
 
-  PanelButton(world, "ok", panel, {95, 85}, true, "OK", [p] { p->OnButtonClick("ok"); });
-  PanelButton(world, "cancel", panel, {-95, 85}, false, ja ? "キャンセル" : "Cancel",
-              [p] { p->OnButtonClick("cancel"); });
-  return &panel;
+  // The confirming button on the right, as in every dialog.
+  CardButton(world, "ok", d.NORMAL_DIALOG_SELECT_TEXT_1, *panel.card, {98, 87}, 186, true, [p] { p->OnButtonClick("ok"); });
+  CardButton(world, "cancel", d.NORMAL_DIALOG_SELECT_TEXT_2, *panel.card, {-98, 87}, 186, false,
+             [p] { p->OnButtonClick("cancel"); });
+  return panel.root;
 }
 
 GameObject* MakePlayerSelectPanel(World& world) {
-  GameObject& panel = PanelCard(world, "PlayerSelectPanel", {460, 360});
-  auto& logic = panel.AddComponent<PlayerSelectPanel>();
+  DialogPanel panel = MakeDialogPanel(world, "PlayerSelectPanel", {448, 360}, "", "");
+  auto& logic = panel.root->AddComponent<PlayerSelectPanel>();
   PlayerSelectPanel* p = &logic;
   // Every species looks the same; the buttons only pass their ids.
   for (int id = 1; id <= 3; ++id) {
     std::string name = "type_" + std::to_string(id);
-    PanelButton(world, name.c_str(), panel, {0, -110.0f + 110.0f * (id - 1)}, true, std::to_string(id),
-                [p, id] { p->OnButtonClick(id); });
+    CardButton(world, name, std::to_string(id), *panel.card, {0, -110.0f + 110.0f * (id - 1)}, 240, true,
+               [p, id] { p->OnButtonClick(id); });
   }
-  return &panel;
+  return panel.root;
 }
 
 }  // namespace pelluvia

@@ -1,6 +1,8 @@
 // The on-screen interface of the main scene: status texts, the button row, the watch-mode end
 // button, the menu panel and the overlay and panel templates. Texts are written in Japanese;
 // each fixed one carries its English replacement.
+#include <algorithm>
+
 #include "online/DataTransferCodeInputPanel.h"
 #include "online/DataTransferManager.h"
 #include "scenes/CreatureTemplates.h"
@@ -21,6 +23,7 @@ constexpr Color kInk{1, 1, 1, 1};
 constexpr Color kRow{1, 1, 1, 0.16f};
 constexpr Color kCard{0.05f, 0.13f, 0.2f, 0.9f};
 constexpr float kMenuFade = 0.25f;  // seconds; the panel hides this long after a close
+constexpr int kMenuFontSize = 24;   // every row's; a label too long for its row shrinks to fit
 
 Text& AddText(GameObject& o, const std::string& japanese, int fontSize, TextAlign align = TextAlign::Center) {
   auto& t = o.AddComponent<Text>();
@@ -87,6 +90,7 @@ Labelled TextButton(World& world, const char* name, GameObject* parent, Vec2 cen
   GameObject& l = UiElement(world, std::string(name) + "_label", &b, {0, 0}, size);
   Text& text = english.empty() ? AddText(l, japanese, fontSize) : AddLocalText(l, japanese, english, fontSize);
   text.shadow = false;
+  text.fit = TextFit::Shrink;
   return {&b, &text};
 }
 
@@ -106,18 +110,20 @@ struct MenuRow {
   const char* japanese;
   const char* english;
   int column;  // -1 left, 0 full width, 1 right
-  int fontSize = 24;
 };
 
 // The menu: a dim layer over the tank and a card of rounded rows, each fading on its own tween.
+// A press on the dim layer, like Escape, closes it as its close row does.
 void BuildMenu(World& world, SceneRefs& refs, GameObject& parent, ButtonManager& dispatcher) {
   GameObject& panel = UiElement(world, "menu_panel", &parent, {0, 0}, {540, 960});
+  panel.AddComponent<KeyAnswers>("", "menu_close");
   refs.menuPanel = &panel;
   dispatcher.menuPanel = &panel;
 
   GameObject& dim = UiElement(world, "menu_dim", &panel, {0, 0}, {540, 960});
   dim.GetComponent<UiRect>()->blocksPointer = true;
   dim.AddComponent<Image>().color = {0, 0.02f, 0.05f, 0.55f};
+  BindTo(dim, dispatcher, "menu_close");
   dispatcher.menuPanelUTList.push_back(&dim.AddComponent<AlphaTween>(0.0f, 1.0f, kMenuFade, Ease::OutQuad));
 
   GameObject& card = UiElement(world, "menu_card", &panel, {0, -20}, {480, 760});
@@ -130,33 +136,41 @@ void BuildMenu(World& world, SceneRefs& refs, GameObject& parent, ButtonManager&
   GameObject& title = UiElement(world, "menu_title", &card, {0, -330}, {400, 50});
   AddLocalText(title, "メニュー", "Menu", 32).bold = true;
 
-  // Labels of the music, sound and light rows are written by their owners.
+  // Labels of the music, sound and light rows are written by their owners. The test row is laid
+  // out only in a development build, so a normal one has no gap where it would sit.
+  ISystem* system = world.services().system;
+  const bool dev = system && system->isDevelopmentBuild();
   const MenuRow rows[] = {
       {"name", "名前を変える", "Rename", 0},
       {"bgm", "BGM:1", "", -1},
       {"sound", "サウンド OFF", "", 1},
-      {"light", "ライト:1", "", 0},
-      {"option", "オプション", "Options", -1},
-      {"test_suite", "テスト", "Test suite", 1},
-      {"data_transfer_add", "引き継ぎコード発行", "Get save-code", -1, 20},
-      {"data_transfer_get", "引き継ぎコード入力", "Enter save-code", 1, 20},
+      {"light", "ライト:1", "", -1},
+      {"option", "オプション", "Options", 1},
+      {"data_transfer_add", "引き継ぎコード発行", "Get save-code", 0},
+      {"data_transfer_get", "引き継ぎコード入力", "Enter save-code", 0},
       {"review", "レビューを書く", "Write a review", -1},
       {"other_apps", "ほかのアプリ", "Other apps", 1},
       {"policy", "プライバシーポリシー", "Privacy policy", 0},
+      {"test_suite", "テスト", "Test suite", 0},
       {"reset", "リセット", "Reset", -1},
       {"quit", "終了", "Quit", 1},
       {"menu_close", "閉じる", "Close", 0},
   };
-  float y = -260;
+  int lines = 0;
+  for (const MenuRow& row : rows)
+    if (row.column != -1 && (dev || std::string(row.name) != "test_suite")) ++lines;
+  const float top = -260, bottom = 332;  // centres of the first and the last line on the card
+  const float step = std::min(74.0f, (bottom - top) / static_cast<float>(lines - 1));
+  float y = top;
   for (const MenuRow& row : rows) {
-    const bool half = row.column != 0;
-    Vec2 centre{half ? row.column * 108.0f : 0.0f, y};
-    Vec2 size{half ? 204.0f : 420.0f, 60};
-    Labelled b = TextButton(world, row.name, &card, centre, size, row.japanese, row.english, row.fontSize);
     const std::string name = row.name;
+    const bool laidOut = dev || name != "test_suite";  // otherwise built for the dispatcher, then removed
+    const bool half = row.column != 0;
+    Vec2 centre{half ? row.column * 108.0f : 0.0f, laidOut ? y : 0.0f};
+    Vec2 size{half ? 204.0f : 420.0f, 60};
+    Labelled b = TextButton(world, row.name, &card, centre, size, row.japanese, row.english, kMenuFontSize);
     if (name == "light") {
       // Its owner relabels it when it starts; until then the first mode, in the player's language.
-      ISystem* system = world.services().system;
       if (system && system->language() != SystemLanguage::Japanese) b.label->Set("Light:1");
       // The light row belongs to the light modes (bound by their part); not the dispatcher's.
       b.button->AddComponent<Button>();
@@ -169,7 +183,7 @@ void BuildMenu(World& world, SceneRefs& refs, GameObject& parent, ButtonManager&
     if (name == "sound") dispatcher.soundConfigButtonText = b.label;
     if (name == "quit") dispatcher.quitButton = b.button;
     if (name == "test_suite") dispatcher.testSuiteButton = b.button;
-    if (row.column != -1) y += 74;
+    if (laidOut && row.column != -1) y += step;
   }
 }
 }  // namespace
@@ -197,8 +211,8 @@ void BuildUi(World& world, SceneRefs& refs) {
   refs.sizeText = &StatusText(world, "size", &texts, {120, -440});
   refs.foodText = &StatusGaugeText(world, "food", &texts, {-118, -400}, "status_food");
   refs.waterText = &StatusGaugeText(world, "water", &texts, {120, -400}, "status_water");
-  refs.nameText = &UiElement(world, "name", &safe, {0, -300}, {260, 40});
-  AddText(*refs.nameText, "", 28);
+  refs.nameText = &UiElement(world, "name", &safe, {0, -300}, {320, 40});
+  AddText(*refs.nameText, "", 28).fit = TextFit::Ellipsis;  // one line, however long the name
   refs.nameText->AddComponent<WorldFollower>().targetName = "player";  // the creature
 
   auto& dispatcher = world.CreateObject("ButtonManager").AddComponent<ButtonManager>();

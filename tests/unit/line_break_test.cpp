@@ -37,5 +37,24 @@ TEST(LineBreak, JapaneseAndEnglishBreakWhereReadersExpect) {
   }
 }
 
+// A last line of one or two characters under full ones reads as an orphan: where the same number
+// of lines can carry the text more evenly, they do.
+TEST(LineBreak, AnOrphanLastLineIsBalancedAway) {
+  const struct {
+    const char* text;
+    int width;
+    const char* lines;
+  } cases[] = {
+      {"本当によろしいですか？", 9, "本当によろし\nいですか？"},       // not 「本当によろしいです」「か？」
+      {"みずをかえますか？はい", 10, "みずをかえま\nすか？はい"},
+      {"みず「きれい」です", 3, "みず\n「きれ\nい」で\nす"},           // no narrower width keeps four lines
+      {"Grow your Jellyfish!", 10, "Grow your\nJellyfish!"},           // no orphan: untouched
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(BreakLines(c.text, c.width, CodePointsOf, true), c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace pelluvia

@@ -34,6 +34,8 @@ class ScriptHost {
   // "backspace"), fed to the back end's own input handling; an error text when it has none.
   virtual std::string Click(Vec2 /*canvas*/) { return "click needs the window"; }
   virtual std::string Key(const std::string& /*name*/) { return "key needs the window"; }
+  // The output size in pixels: the window's inside, or the pictures headless.
+  virtual std::string Resize(int /*width*/, int /*height*/) { return "size is not supported here"; }
 };
 
 // Executes one script line; returns an error text, or empty on success.

@@ -1,7 +1,10 @@
 #include "platform/headless/HeadlessGame.h"
 
 #include "platform/Assets.h"
+#include "platform/Camera.h"
+#include "platform/driver/KeyRouting.h"
 #include "platform/headless/LogEvents.h"
+#include "platform/render/Capture.h"
 #include "platform/headless/RecordingAudio.h"
 
 #include <spdlog/spdlog.h>
@@ -14,7 +17,6 @@
 
 #include "platform/Assets.h"
 #include "platform/Widgets.h"
-#include "platform/render/Capture.h"
 
 namespace pelluvia {
 
@@ -71,13 +73,33 @@ void HeadlessGame::Launch() {
 std::string HeadlessGame::Shot(const std::string& path) {
   if (!canvas_) {
     try {
-      canvas_ = std::make_unique<OffscreenCanvas>(static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight),
-                                                  FindAssetRoot(options_.assetDir), options_.overlays);
+      canvas_ = std::make_unique<OffscreenCanvas>(shotWidth_, shotHeight_, FindAssetRoot(options_.assetDir),
+                                                  options_.overlays);
     } catch (const std::exception& e) {
       return e.what();
     }
   }
   return canvas_->Shot(*world_, path);
+}
+
+std::string HeadlessGame::Key(const std::string& name) {
+  if (name != "enter" && name != "escape") return "key wants enter or escape headless";
+  RouteAnswerKey(*world_, dialogs_, name == "enter" ? AnswerKey::Enter : AnswerKey::Escape);
+  Frames(1);
+  return "";
+}
+
+std::string HeadlessGame::Resize(int width, int height) {
+  shotWidth_ = width;
+  shotHeight_ = height;
+  canvas_.reset();  // made again at the new size by the next picture
+  if (Screen* screen = world_->FindObjectOfType<Screen>(true)) {
+    screen->width = width;
+    screen->height = height;
+    screen->safeArea = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+  }
+  Frames(1);
+  return "";
 }
 
 nlohmann::json HeadlessGame::OpenDialogs() {

@@ -55,6 +55,10 @@ class HeadlessGame : public ScriptHost {
   nlohmann::json Dump() { return DumpWorld(*this); }
   // Draws the frame off screen and saves it as PNG (the canvas is made on the first picture).
   std::string Shot(const std::string& path) override;
+  // Enter and Escape as the window routes them (dialogs, then panels and the menu).
+  std::string Key(const std::string& name) override;
+  // The size of the pictures `shot` takes (the screen the game sees follows).
+  std::string Resize(int width, int height) override;
 
   World& world() override { return *world_; }
   ManualClock& clock() { return clock_; }
@@ -82,6 +86,7 @@ class HeadlessGame : public ScriptHost {
   HeadlessDialogs dialogs_;
   std::unique_ptr<World> world_;
   std::unique_ptr<OffscreenCanvas> canvas_;
+  int shotWidth_ = static_cast<int>(kCanvasWidth), shotHeight_ = static_cast<int>(kCanvasHeight);
   std::unique_ptr<INotificationService> notifications_;  // from options_.makeNotifications
   RecordingAudio* audio_ = nullptr;
   std::unique_ptr<LogEvents> logEvents_;

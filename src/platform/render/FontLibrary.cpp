@@ -26,7 +26,21 @@ std::string FindCjkFont(bool bold) {
   return "";
 }
 
+namespace {
+const char* const kFallbackRoot = "/usr/share/fonts/truetype/";
+}  // namespace
+
 FontLibrary::FontLibrary() {
+  fallbacks_ = {
+      {"noto/NotoSansHebrew-Regular.ttf", "Hebr", true},      {"noto/NotoSansArabic-Regular.ttf", "Arab", true},
+      {"noto/NotoSansThai-Regular.ttf", "Thai", false},       {"noto/NotoSansDevanagari-Regular.ttf", "Deva", false},
+      {"noto/NotoSansBengali-Regular.ttf", "Beng", false},    {"noto/NotoSansTamil-Regular.ttf", "Taml", false},
+      {"noto/NotoSansGeorgian-Regular.ttf", "Geor", false},   {"noto/NotoSansArmenian-Regular.ttf", "Armn", false},
+      {"noto/NotoSansEthiopic-Regular.ttf", "Ethi", false},   {"noto/NotoSansKhmer-Regular.ttf", "Khmr", false},
+      {"noto/NotoSansMyanmar-Regular.ttf", "Mymr", false},    {"noto/NotoSansSinhala-Regular.ttf", "Sinh", false},
+      {"noto/NotoSansLao-Regular.ttf", "Laoo", false},        {"noto/NotoSans-Regular.ttf", "Zyyy", false},
+      {"noto/NotoColorEmoji.ttf", "Zsye", false},             {"ancient-scripts/Symbola_hint.ttf", "Zsym", false},
+  };
   regular_ = FindCjkFont(false);
   if (regular_.empty())
     throw std::runtime_error(
@@ -41,6 +55,8 @@ FontLibrary::FontLibrary() {
 }
 
 FontLibrary::~FontLibrary() {
+  for (Fallback& f : fallbacks_)
+    if (f.font) TTF_CloseFont(f.font);
   for (Face& f : faces_) {
     if (!f.ready && f.opening.valid()) f.font = f.opening.get();
     if (f.font) TTF_CloseFont(f.font);
@@ -60,6 +76,44 @@ TTF_Font* FontLibrary::Get(int pixelSize, bool bold) {
   pixelSize = std::max(pixelSize, 1);
   if (f.size != pixelSize && TTF_SetFontSize(f.font, pixelSize) == 0) f.size = pixelSize;
   return f.font;
+}
+
+TTF_Font* FontLibrary::OpenFallback(Fallback& f) {
+  if (f.tried) return f.font;
+  f.tried = true;
+  const std::string path = std::string(kFallbackRoot) + f.file;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+  // A colour emoji face has one fixed size: index 0 of its sizes.
+  f.font = TTF_OpenFont(path.c_str(), 0);
+  // A face that is not scalable keeps its one size whatever is asked: far taller than 24 px.
+  if (f.font && TTF_SetFontSize(f.font, 24) == 0) f.bitmap = TTF_FontHeight(f.font) > 60;
+  if (!f.font) spdlog::warn("cannot open the font {}: {}", path, TTF_GetError());
+  else TTF_SetFontHinting(f.font, TTF_HINTING_LIGHT);
+  return f.font;
+}
+
+int FontLibrary::FaceFor(char32_t c, bool bold) {
+  if (auto it = faceOf_.find(c); it != faceOf_.end()) return it->second;
+  int face = 0;
+  TTF_Font* primary = Get(24, bold);
+  if (primary && !TTF_GlyphIsProvided32(primary, c)) {
+    for (size_t i = 0; i < fallbacks_.size(); ++i)
+      if (TTF_Font* f = OpenFallback(fallbacks_[i]); f && TTF_GlyphIsProvided32(f, c)) {
+        face = static_cast<int>(i) + 1;
+        break;
+      }
+  }
+  faceOf_[c] = face;
+  return face;
+}
+
+TTF_Font* FontLibrary::FaceAt(int face, int pixelSize, bool bold) {
+  if (face <= 0) return Get(pixelSize, bold);
+  Fallback& f = fallbacks_[static_cast<size_t>(face - 1)];
+  TTF_Font* font = OpenFallback(f);
+  if (font && !f.bitmap) TTF_SetFontSize(font, std::max(pixelSize, 1));
+  return font;
 }
 
 }  // namespace pelluvia

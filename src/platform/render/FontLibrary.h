@@ -6,6 +6,8 @@
 
 #include <future>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace pelluvia {
 
@@ -23,7 +25,28 @@ class FontLibrary {
   // The face set to `pixelSize`; null only if the file cannot be opened. Valid until the next call.
   TTF_Font* Get(int pixelSize, bool bold);
 
+  // The chain after the CJK face, for what it lacks: faces of other scripts (some written right
+  // to left), then emoji in colour, then monochrome symbols. Each is opened the first time a
+  // character needs it; a face whose file is not installed is skipped.
+  struct Fallback {
+    const char* file;    // under /usr/share/fonts
+    const char* script;  // ISO 15924, for shaping
+    bool rightToLeft;
+    TTF_Font* font = nullptr;
+    bool tried = false;
+    bool bitmap = false;  // fixed-size colour glyphs: drawn at their size, then scaled
+  };
+  // 0: the CJK face; 1 + i: fallback i. The CJK face when no face has the character.
+  int FaceFor(char32_t c, bool bold);
+  // Face `face` at `pixelSize` (bitmap faces stay at their one size); null when it cannot open.
+  TTF_Font* FaceAt(int face, int pixelSize, bool bold);
+  const Fallback* FallbackOf(int face) const { return face >= 1 ? &fallbacks_[static_cast<size_t>(face - 1)] : nullptr; }
+
  private:
+  TTF_Font* OpenFallback(Fallback& f);
+  std::vector<Fallback> fallbacks_;
+  std::unordered_map<char32_t, int> faceOf_;
+
   struct Face {
     std::future<TTF_Font*> opening;
     TTF_Font* font = nullptr;

@@ -271,6 +271,8 @@ void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& 
       SDL_FRect dst = ToF(box);
       ChooseSampling(tex, dst, layout);
       SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+    } else if (image->outline > 0) {
+      shapes_.Stroke(box, image->cornerRadius * k, std::max(1.0f, image->outline * k), ToSdl(col, alpha));
     } else {
       shapes_.Fill(box, image->cornerRadius * k, ToSdl(col, alpha));
     }
@@ -303,9 +305,22 @@ void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& 
     const float pad = 12 * k;
     PixelRect inner{box.x + pad, box.y, box.w - 2 * pad, box.h};
     const float fontSize = std::max(16.0f, c.h * 0.5f);
-    const TextTexture& typed = texts_.Get(field, 0, field->text, static_cast<int>(std::lround(fontSize * k)), 0, false);
+    const int px = static_cast<int>(std::lround(fontSize * k));
+    const TextTexture& typed = texts_.Get(field, 0, field->text, px, 0, false);
+    const TextTexture* comp =
+        field->composition.empty() ? nullptr : &texts_.Get(&field->composition, 0, field->composition, px, 0, false);
+    // A text longer than the field scrolls so its end, where the caret is, stays in view.
+    const float caret = std::max(1.0f, 2 * k);
+    const float length = static_cast<float>(typed.width + (comp ? comp->width : 0)) + caret + 1;
+    float x = inner.x - std::max(0.0f, length - inner.w);
+    SDL_Rect outer{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &outer);
+    SDL_Rect inside{static_cast<int>(std::floor(inner.x)), static_cast<int>(std::floor(inner.y)),
+                    static_cast<int>(std::ceil(inner.w)), static_cast<int>(std::ceil(inner.h))};
+    if (clipped) SDL_IntersectRect(&inside, &outer, &inside);
+    SDL_RenderSetClipRect(renderer_, &inside);
     Color ink{0.1f, 0.12f, 0.16f, 1};
-    float x = inner.x;
     if (typed.texture) {
       Tint(typed.texture, ink, alpha);
       SDL_FRect dst{x, inner.y + (inner.h - typed.height) / 2, static_cast<float>(typed.width),
@@ -313,27 +328,23 @@ void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& 
       SDL_RenderCopyF(renderer_, typed.texture, nullptr, &dst);
       x += typed.width;
     }
-    if (!field->composition.empty()) {
-      const TextTexture& comp = texts_.Get(&field->composition, 0, field->composition,
-                                           static_cast<int>(std::lround(fontSize * k)), 0, false);
-      if (comp.texture) {
-        Tint(comp.texture, {0.15f, 0.35f, 0.7f, 1}, alpha);
-        SDL_FRect dst{x, inner.y + (inner.h - comp.height) / 2, static_cast<float>(comp.width),
-                      static_cast<float>(comp.height)};
-        SDL_RenderCopyF(renderer_, comp.texture, nullptr, &dst);
-        // The text being composed is underlined, as input methods show it.
-        FillRect(renderer_, {x, dst.y + dst.h - 2 * k, dst.w, std::max(1.0f, 2 * k)}, ToSdl({0.15f, 0.35f, 0.7f, 1}, alpha));
-        x += comp.width;
-      }
+    if (comp && comp->texture) {
+      Tint(comp->texture, {0.15f, 0.35f, 0.7f, 1}, alpha);
+      SDL_FRect dst{x, inner.y + (inner.h - comp->height) / 2, static_cast<float>(comp->width),
+                    static_cast<float>(comp->height)};
+      SDL_RenderCopyF(renderer_, comp->texture, nullptr, &dst);
+      // The text being composed is underlined, as input methods show it.
+      FillRect(renderer_, {x, dst.y + dst.h - 2 * k, dst.w, std::max(1.0f, 2 * k)}, ToSdl({0.15f, 0.35f, 0.7f, 1}, alpha));
+      x += comp->width;
     }
-    if (field->focused) FillRect(renderer_, {x + 1, inner.y + inner.h * 0.22f, std::max(1.0f, 2 * k), inner.h * 0.56f},
-                                 ToSdl(ink, alpha));
+    if (field->focused) FillRect(renderer_, {x + 1, inner.y + inner.h * 0.22f, caret, inner.h * 0.56f}, ToSdl(ink, alpha));
+    SDL_RenderSetClipRect(renderer_, clipped ? &outer : nullptr);
   }
 
   if (auto* text = o.GetComponent<Text>(); text && text->enabled && !text->text.empty()) {
     int align = text->align == TextAlign::Left ? 0 : text->align == TextAlign::Right ? 2 : 1;
     DrawText(text, text->revision, text->text, static_cast<float>(text->fontSize), text->bold, text->color, alpha,
-             text->shadow, box, align, true);
+             text->shadow, box, align, true, text->fit);
   }
 }
 
@@ -365,10 +376,12 @@ void FrameRenderer::DrawToasts(const World& world, const ScreenLayout& layout) {
 
 void FrameRenderer::DrawText(const void* key, unsigned long long revision, const std::string& text, float fontSize,
                              bool bold, Color color, float alpha, bool shadow, const PixelRect& box, int align,
-                             bool wrap) {
+                             bool wrap, TextFit fit) {
   const int px = std::max(1, static_cast<int>(std::lround(fontSize * canvasScale_)));
-  const int wrapWidth = wrap && box.w > px ? static_cast<int>(box.w) : 0;
-  const TextTexture& t = texts_.Get(key, revision, text, px, wrapWidth, bold);
+  // A caption keeps some air at the ends of its button.
+  const float room = fit == TextFit::Wrap ? box.w : box.w - 2 * std::min(12 * canvasScale_, box.w / 10);
+  const int wrapWidth = wrap && room > px ? static_cast<int>(room) : 0;
+  const TextTexture& t = texts_.Get(key, revision, text, px, wrapWidth, bold, fit);
   if (!t.texture) return;
   float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
   float x = align == 0 ? box.x : align == 2 ? box.x + box.w - w : box.x + (box.w - w) / 2;

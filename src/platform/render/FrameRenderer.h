@@ -46,7 +46,8 @@ class FrameRenderer {
 
   // Text in canvas units inside `box` (pixels), aligned 0 left, 1 centre, 2 right, vertically centred.
   void DrawText(const void* key, unsigned long long revision, const std::string& text, float fontSize, bool bold,
-                Color color, float alpha, bool shadow, const PixelRect& box, int align, bool wrap);
+                Color color, float alpha, bool shadow, const PixelRect& box, int align, bool wrap,
+                TextFit fit = TextFit::Wrap);
 
  private:
   void DrawSprites(const World& world, const ScreenLayout& layout);

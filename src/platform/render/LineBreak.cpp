@@ -1,6 +1,7 @@
 #include "platform/render/LineBreak.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace pelluvia {
@@ -54,10 +55,10 @@ std::string_view Join(const std::vector<Piece>& p, size_t from, size_t to) {
   return {begin, static_cast<size_t>(p[to - 1].text.data() + p[to - 1].text.size() - begin)};
 }
 
-// One paragraph (no line breaks in it).
-void BreakParagraph(std::string_view paragraph, int width, const std::function<int(std::string_view)>& measure,
-                    std::string& out) {
-  const auto p = CodePoints(paragraph);
+// One paragraph (no line breaks in it), greedily: each line as long as it may be.
+void Greedy(const std::vector<Piece>& p, int width, const std::function<int(std::string_view)>& measure,
+            std::vector<std::pair<size_t, size_t>>& lines) {
+  lines.clear();
   size_t start = 0;
   while (start < p.size()) {
     // The longest run from `start` that fits; at least one code point, so a line always advances.
@@ -71,20 +72,53 @@ void BreakParagraph(std::string_view paragraph, int width, const std::function<i
     }
     size_t last = end;
     while (last > start && p[last - 1].code == U' ') --last;  // a line does not end in spaces
-    out.append(Join(p, start, last));
+    lines.emplace_back(start, last);
     start = end;
     while (start < p.size() && p[start].code == U' ') ++start;  // nor does the next begin with them
-    if (start < p.size()) out.push_back('\n');
+  }
+}
+
+// A last line this short reads as an orphan (「か？」 alone under a full line).
+bool Orphan(const std::vector<std::pair<size_t, size_t>>& lines, const std::vector<Piece>& p, int width,
+            const std::function<int(std::string_view)>& measure) {
+  if (lines.size() < 2) return false;
+  const auto [from, to] = lines.back();
+  return to - from <= 2 || measure(Join(p, from, to)) * 5 < width;
+}
+
+void BreakParagraph(std::string_view paragraph, int width, const std::function<int(std::string_view)>& measure,
+                    bool balance, std::string& out) {
+  const auto p = CodePoints(paragraph);
+  std::vector<std::pair<size_t, size_t>> lines;
+  Greedy(p, width, measure, lines);
+  if (balance && Orphan(lines, p, width, measure)) {
+    // Balanced: the narrowest width that still needs no more lines, so the words spread evenly.
+    const size_t count = lines.size();
+    int lo = width / 2, hi = width;
+    std::vector<std::pair<size_t, size_t>> trial;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      Greedy(p, mid, measure, trial);
+      if (trial.size() <= count) hi = mid;
+      else lo = mid + 1;
+    }
+    Greedy(p, hi, measure, trial);
+    if (trial.size() == count && !Orphan(trial, p, width, measure)) lines = trial;
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out.push_back('\n');
+    out.append(Join(p, lines[i].first, lines[i].second));
   }
 }
 }  // namespace
 
-std::string BreakLines(const std::string& text, int width, const std::function<int(std::string_view)>& measure) {
+std::string BreakLines(const std::string& text, int width, const std::function<int(std::string_view)>& measure,
+                       bool balance) {
   std::string out;
   std::string_view rest(text);
   for (;;) {
     const size_t nl = rest.find('\n');
-    BreakParagraph(rest.substr(0, nl), width, measure, out);
+    BreakParagraph(rest.substr(0, nl), width, measure, balance, out);
     if (nl == std::string_view::npos) break;
     out.push_back('\n');
     rest.remove_prefix(nl + 1);

@@ -11,6 +11,10 @@
 namespace pelluvia {
 
 // The text with a line break wherever it must wrap; `width` in the units `measure` answers in.
-std::string BreakLines(const std::string& text, int width, const std::function<int(std::string_view)>& measure);
+// With `balance`, a paragraph whose last line would be an orphan (one or two characters, or a
+// fifth of the width) is broken at the narrowest width that needs no more lines, so it spreads
+// evenly (「本当によろしいです」「か？」 becomes 「本当によろし」「いですか？」).
+std::string BreakLines(const std::string& text, int width, const std::function<int(std::string_view)>& measure,
+                       bool balance = false);
 
 }  // namespace pelluvia

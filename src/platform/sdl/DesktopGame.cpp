@@ -12,6 +12,7 @@
 #include "platform/Assets.h"
 #include "platform/Camera.h"
 #include "platform/Widgets.h"
+#include "platform/driver/KeyRouting.h"
 #include "platform/render/Capture.h"
 #include "platform/render/UiTree.h"
 #include "platform/sdl/BackgroundAudio.h"
@@ -272,6 +273,12 @@ std::string DesktopGame::Key(const std::string& name) {
   return "";
 }
 
+std::string DesktopGame::Resize(int width, int height) {
+  SDL_SetWindowSize(window_, width, height);
+  Frames(2);  // the window manager's answer arrives as events
+  return "";
+}
+
 void DesktopGame::SleepUntilNextFrame() {
   auto now = Clock::now();
   nextFrame_ += kFrame;
@@ -410,24 +417,23 @@ void DesktopGame::OnPointer(Vec2 pixels, int phase) {
 void DesktopGame::OnKey(const SDL_KeyboardEvent& e) {
   const SDL_Keycode k = e.keysym.sym;
   const bool enter = k == SDLK_RETURN || k == SDLK_KP_ENTER;
-  if (!dialogs_.empty()) {
-    if (enter && !e.repeat) dialogs_.AnswerTop(true);
-    else if (k == SDLK_ESCAPE && !e.repeat) dialogs_.AnswerTop(false);
-    return;
-  }
   if (!world_) return;
   GameObject* o = BySerial(*world_, focusedField_);
-  InputField* f = o ? o->GetComponent<InputField>() : nullptr;
-  if (!f || !f->composition.empty()) return;  // the input method has these keys while composing
-  if (k == SDLK_BACKSPACE && !f->text.empty()) {
-    std::string t = f->text;
-    PopLastCharacter(t);
-    f->SetText(t);
-  } else if (enter && f->onEndEdit) {
-    f->onEndEdit(f->text);
-  } else if (k == SDLK_ESCAPE) {
-    FocusField(nullptr);
+  InputField* f = o && dialogs_.empty() ? o->GetComponent<InputField>() : nullptr;
+  if (f && !f->composition.empty()) return;  // the input method has these keys while composing
+  if (k == SDLK_BACKSPACE) {
+    if (f && !f->text.empty()) {
+      std::string t = f->text;
+      PopLastCharacter(t);
+      f->SetText(t);
+    }
+    return;
   }
+  if ((!enter && k != SDLK_ESCAPE) || e.repeat) return;
+  // Dialogs, then the open panel or the menu: Enter confirms, Escape refuses.
+  if (RouteAnswerKey(*world_, dialogs_, enter ? AnswerKey::Enter : AnswerKey::Escape)) return;
+  if (f && enter && f->onEndEdit) f->onEndEdit(f->text);
+  else if (f && k == SDLK_ESCAPE) FocusField(nullptr);
 }
 
 void DesktopGame::FocusField(InputField* field) {

@@ -54,6 +54,7 @@ class DesktopGame : public ScriptHost {
   std::string Shot(const std::string& path) override;
   std::string Click(Vec2 canvas) override;
   std::string Key(const std::string& name) override;
+  std::string Resize(int width, int height) override;
   World& world() override { return *world_; }
   const char* rendererName() const { return rendererName_.c_str(); }
   std::vector<std::function<void(Services&)>>& serviceHooks() { return common_.hooks; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/DialogLook.h"
 #include "platform/render/Shapes.h"
 
 namespace pelluvia {
@@ -9,13 +10,13 @@ namespace pelluvia {
 namespace {
 constexpr float kCardWidth = 448;
 constexpr float kPadding = 30;
-constexpr float kTitleSize = 30;
-constexpr float kTextSize = 25;
-constexpr float kButtonHeight = 60;
+constexpr float kTitleSize = DialogLook::kTitleSize;
+constexpr float kTextSize = DialogLook::kTextSize;
+constexpr float kButtonHeight = DialogLook::kButtonHeight;
 constexpr float kGap = 18;
-const Color kCard{0.975f, 0.97f, 0.955f, 1};
-const Color kInk{0.13f, 0.15f, 0.19f, 1};
-const Color kAccent{0.12f, 0.46f, 0.62f, 1};
+constexpr Color kCard = DialogLook::kCard;
+constexpr Color kInk = DialogLook::kInk;
+constexpr Color kAccent = DialogLook::kAccent;
 }  // namespace
 
 int DrawnDialogs::ButtonAt(const OpenDialog& d, Vec2 p) const {
@@ -46,7 +47,7 @@ void DrawnDialogs::Draw(FrameRenderer& renderer, const ScreenLayout& layout) {
   for (const OpenDialog& s : open()) {
     // Each dialog dims what is behind it, so older ones sink back.
     renderer.shapes().Fill({0, 0, static_cast<float>(layout.outputWidth), static_cast<float>(layout.outputHeight)}, 0,
-                           SDL_Color{6, 14, 22, 120});
+                           ToSdl(DialogLook::kDim));
     DrawOne(renderer, layout, s);
   }
 }
@@ -73,8 +74,8 @@ void DrawnDialogs::DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, 
     return PixelRect{tl.x, tl.y, c.w * k, c.h * k};
   };
   ShapeCache& shapes = renderer.shapes();
-  shapes.Fill(px({card.x, card.y + 4, card.w, card.h}), 22 * k, SDL_Color{0, 0, 0, 60});
-  shapes.Fill(px(card), 22 * k, ToSdl(kCard));
+  shapes.Fill(px({card.x, card.y + 4, card.w, card.h}), DialogLook::kCornerRadius * k, SDL_Color{0, 0, 0, 60});
+  shapes.Fill(px(card), DialogLook::kCornerRadius * k, ToSdl(kCard));
 
   float y = card.y + kPadding;
   const char* base = reinterpret_cast<const char*>(&s);
@@ -98,11 +99,13 @@ void DrawnDialogs::DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, 
   const std::string& confirmLabel = choice ? s.confirm : s.single;
   Color fill = armed == 1 ? Color{kAccent.r * 0.75f, kAccent.g * 0.75f, kAccent.b * 0.75f, 1} : kAccent;
   shapes.Fill(px(b.confirm), kButtonHeight / 2 * k, ToSdl(fill));
-  renderer.DrawText(base + 2, 0, confirmLabel, kTextSize, true, {1, 1, 1, 1}, 1, false, px(b.confirm), 1, false);
+  renderer.DrawText(base + 2, 0, confirmLabel, kTextSize, true, {1, 1, 1, 1}, 1, false, px(b.confirm), 1, true,
+                    TextFit::Shrink);
   if (choice) {
     if (armed == 0) shapes.Fill(px(b.refuse), kButtonHeight / 2 * k, SDL_Color{30, 117, 158, 40});
-    shapes.Stroke(px(b.refuse), kButtonHeight / 2 * k, std::max(1.0f, 2.5f * k), ToSdl(kAccent));
-    renderer.DrawText(base + 3, 0, s.refuse, kTextSize, true, kAccent, 1, false, px(b.refuse), 1, false);
+    shapes.Stroke(px(b.refuse), kButtonHeight / 2 * k, std::max(1.0f, DialogLook::kOutline * k), ToSdl(kAccent));
+    renderer.DrawText(base + 3, 0, s.refuse, kTextSize, true, kAccent, 1, false, px(b.refuse), 1, true,
+                      TextFit::Shrink);
   }
 }
 
