@@ -9,7 +9,7 @@ PKGS=(
   libsqlite3-dev sqlite3 libpq-dev libssl-dev libnotify-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libunistring-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-noto-core fonts-noto-color-emoji fonts-symbola
   xvfb xauth dbus dbus-x11 dunst libnotify-bin
   postgresql nginx wrk
   desktop-file-utils appstream
