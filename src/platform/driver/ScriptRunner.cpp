@@ -214,7 +214,7 @@ std::string ExecScriptLine(ScriptHost& host, const std::string& rawLine) {
   if (cmd == "key" && words.size() == 2) return host.Key(words[1]);
   if (cmd == "size" && words.size() == 3) {
     long long w, h;
-    if (!ParseInt(words[1], w) || !ParseInt(words[2], h) || w < 90 || h < 160 || w > 8192 || h > 8192)
+    if (!ParseInt(words[1], 90, 8192, w) || !ParseInt(words[2], 160, 8192, h))
       return "size wants W H in pixels (90 x 160 to 8192 x 8192)";
     return host.Resize(static_cast<int>(w), static_cast<int>(h));
   }
