@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Catalog.h"
+#include "TransferService.h"
 #include "PageViewCounter.h"
 #include "rules/WebAddress.h"
 
@@ -198,9 +199,10 @@ std::function<int()> AddAdminCommands(CLI::App& app, std::function<std::unique_p
   AddPageViewCommand(app, state);
 
   CLI::App* codes = app.add_subcommand("codes", "Transfer codes")->require_subcommand(1);
-  codes->add_subcommand("purge", "Delete expired, used and revoked codes")->callback([state] {
+  codes->add_subcommand("purge", "Delete expired and revoked codes, and used ones past the retry grace")->callback([state] {
     state->action = [](Store& store) {
-      std::cout << store.PurgeCodes(static_cast<int64_t>(std::time(nullptr))) << " removed\n";
+      std::cout << store.PurgeCodes(static_cast<int64_t>(std::time(nullptr)), TransferLimits{}.redeemGraceSeconds)
+                << " removed\n";
       return 0;
     };
   });

@@ -164,10 +164,12 @@ void HttpFront::AddGameRoutes() {
   }});
   // GET only: a HEAD would issue or redeem a code whose answer the client never sees.
   AddRoute("/dataTransfer_add", {[this](const Request& req, Response& res) {
-    Send(res, transfer_.Issue(ClientAddress(req), Param(req, "name"), Param(req, "date_text"), Param(req, "user_id")));
+    const std::string language = req.get_header_value("Accept-Language");
+    Send(res, transfer_.Issue(ClientAddress(req), Param(req, "name"), Param(req, "date_text"), Param(req, "user_id"),
+                              Param(req, "issuer_key"), req.has_header("Accept-Language") ? &language : nullptr));
   }, {"GET"}, 0, false});
   AddRoute("/dataTransfer_get", {[this](const Request& req, Response& res) {
-    Send(res, transfer_.Redeem(ClientAddress(req), Param(req, "code")));
+    Send(res, transfer_.Redeem(ClientAddress(req), Param(req, "code"), Param(req, "request_key")));
   }, {"GET"}, 0, false});
   AddRoute("/redirect_otherapps", {[this](const Request& req, Response& res) {
     if (!config_.otherAppsUrl.empty()) return res.set_redirect(config_.otherAppsUrl, 302);

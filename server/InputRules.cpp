@@ -17,6 +17,14 @@ bool IsValidUserId(std::string_view userId) {
   return true;
 }
 
+bool IsValidRequestKey(std::string_view key) {
+  if (key.size() != 32) return false;
+  for (char c : key) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 bool IsValidDateText(std::string_view dateText) {
   // The zone only shifts the moment by hours; UTC checks the text and the range.
   return rules::ReadDateString(dateText, [](int64_t) { return int64_t{0}; }).has_value();

@@ -11,6 +11,8 @@ inline constexpr size_t kMaxQueryValueBytes = 64;  // appid, osname, version
 bool IsValidName(std::string_view name);
 // Exactly 5 lowercase hex digits.
 bool IsValidUserId(std::string_view userId);
+// 32 lowercase hex digits: the random keys the game makes for redeems and for its issues.
+bool IsValidRequestKey(std::string_view key);
 // A date string the game can read back.
 bool IsValidDateText(std::string_view dateText);
 

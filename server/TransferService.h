@@ -7,28 +7,31 @@
 #include "CodeHasher.h"
 #include "RateLimiter.h"
 #include "Reply.h"
+#include "TransferWording.h"
 #include "storage/Store.h"
 
 namespace pelluvia::server {
 
 struct TransferLimits {
   int64_t codeLifetimeSeconds = 7 * 86'400;
+  // A redeem retried with the same request key within this time gets the same record again.
+  int64_t redeemGraceSeconds = 3'600;
   int issuesPerDay = 10;            // per address; 0: no limit
   int failedRedeemsPer10Min = 10;   // per address; 0: no limit
 };
-
-// The issue reply's title and text, both languages in one; the code sits inside the text.
-std::string IssueTitle();
-std::string IssueText(const std::string& groupedCode, int64_t lifetimeDays);
 
 class TransferService {
  public:
   TransferService(Store& store, CodeHasher hasher, TransferLimits limits);
 
-  // Parameters are nullptr when absent from the query.
+  // Parameters are nullptr when absent from the request. `issuerKey`: a secret only the issuing
+  // game holds; a new code for it revokes its earlier unused ones. Never the user id, which is
+  // five hex digits and so shared by unrelated players.
   Reply Issue(const std::string& address, const std::string* name, const std::string* dateText,
-              const std::string* userId);
-  Reply Redeem(const std::string& address, const std::string* code);
+              const std::string* userId, const std::string* issuerKey, const std::string* acceptLanguage);
+  // `requestKey`: random per redeem, the same when the game retries the same code, so a retry after
+  // a lost reply gets the record instead of "used".
+  Reply Redeem(const std::string& address, const std::string* code, const std::string* requestKey);
 
  private:
   Store& store_;

@@ -168,6 +168,9 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--code-lifetime", config.limits.codeLifetimeSeconds, "Seconds a code stays valid")
       ->capture_default_str();
+  app.add_option("--redeem-grace", config.limits.redeemGraceSeconds,
+                 "Seconds a redeem retried with the same request key gets the same record again")
+      ->capture_default_str();
   app.add_option("--trusted-proxy", config.trustedProxies,
                  "Peer address of a front (nginx) whose X-Real-IP names the client; repeatable. Without it the "
                  "socket's peer is the client, whatever the headers say.")

@@ -56,6 +56,14 @@ struct NewCode {
   std::string dateText;
   int64_t now = 0;
   int64_t expiresAt = 0;
+  std::string issuerHash;  // keyed hash of the issuing game's own key; empty: revokes nothing
+};
+
+struct RedeemAttempt {
+  std::string codeHash;
+  std::string keyHash;  // keyed hash of the request key; empty when the game sent none
+  int64_t now = 0;
+  int64_t graceSeconds = 0;
 };
 
 struct RedeemedCode {
@@ -92,12 +100,16 @@ class Store {
   // Stored counts of the days from `fromDay` to `toDay` (inclusive), by day, then page.
   virtual std::vector<PageViewCount> PageViews(const std::string& fromDay, const std::string& toDay) = 0;
 
-  // Revokes the user id's older codes and stores the new one, in one transaction, durable on return.
+  // Revokes the issuer's earlier unused codes (when it names one) and stores the new one, in one
+  // transaction, durable on return.
   virtual IssueOutcome IssueCode(const NewCode& code) = 0;
-  // Marks the code used if it is unused, unrevoked and unexpired at `now`: one conditional update,
-  // so of any number of concurrent redeems exactly one gets the record.
-  virtual std::optional<RedeemedCode> RedeemCode(const std::string& codeHash, int64_t now) = 0;
-  virtual int64_t PurgeCodes(int64_t now) = 0;  // expired, used or revoked; returns rows removed
+  // Marks the code used with the attempt's key if it is unused, unrevoked and unexpired: one
+  // conditional update, so of any number of concurrent redeems exactly one spends it. A code spent
+  // with the same (non-empty) key within the grace period gives its record again; anyone else gets
+  // nothing.
+  virtual std::optional<RedeemedCode> RedeemCode(const RedeemAttempt& attempt) = 0;
+  // Expired, revoked, and used longer ago than `graceSeconds`; returns rows removed.
+  virtual int64_t PurgeCodes(int64_t now, int64_t graceSeconds) = 0;
   virtual CodeStats Stats(int64_t now) = 0;
   // A consistent copy of the whole store at `target` (a new file, mode 0600). SQLite only.
   virtual void Backup(const std::string& target) = 0;

@@ -1,5 +1,7 @@
 #include "online/DataTransferManager.h"
 
+#include <cctype>
+
 #include "app/Define.h"
 #include "app/Dialog.h"
 #include "care/CareClock.h"
@@ -43,7 +45,8 @@ void DataTransferManager::_issue(bool isLangJa) {
   url += "&name=" + UrlEscape(player ? player->GetPlayerName() : "");
   url += "&date_text=" + (timeManager ? timeManager->getFirstSaveDateString() : CareClock::Stored(world(), "firstSaveDate"));
   url += "&user_id=" + GetUserId();
-  Log::Info("{}", url);
+  url += "&issuer_key=" + GetIssuerKey();
+  Log::Info("{}", url.substr(0, url.find("&issuer_key=")));  // the key stays out of the log
   StartCoroutine(GetJson(url, [this, isLangJa](std::string body) { _onAddReply(body, isLangJa); }));
 }
 
@@ -64,7 +67,9 @@ void DataTransferManager::StartGetData() {
 
 void DataTransferManager::GetData(const std::string& code) {
   const bool isLangJa = LanguageIsJa(world());
-  std::string url = Define::Instance().DATA_TRANSFER_GET_URL + "&code=" + UrlEscape(WithoutLineBreaks(code));
+  const std::string typed = WithoutLineBreaks(code);
+  std::string url = Define::Instance().DATA_TRANSFER_GET_URL + "&request_key=" + RequestKeyFor(typed) +
+                    "&code=" + UrlEscape(typed);
   StartCoroutine(GetJson(url, [this, isLangJa](std::string body) { _onGetReply(body, isLangJa); }));
 }
 
@@ -113,6 +118,30 @@ Routine DataTransferManager::GetJson(std::string url, std::function<void(std::st
 }
 
 bool DataTransferManager::IsJson(const http::Response& input) { return pelluvia::IsJson(input.error, input.body); }
+
+std::string DataTransferManager::GetIssuerKey() {
+  IPreferences& prefs = *world().services().prefs;
+  std::string key = prefs.GetString(ISSUER_KEY_SAVE_KEY, "");
+  if (key.size() != 32) {
+    key = NewUuidV4Hex();
+    prefs.SetString(ISSUER_KEY_SAVE_KEY, key);
+  }
+  return key;
+}
+
+std::string DataTransferManager::RequestKeyFor(const std::string& code) {
+  // The same code as the server reads it: case, hyphens and blanks do not make it another one.
+  std::string same;
+  for (char c : code) {
+    if (c == '-' || c == ' ' || c == '\t') continue;
+    same += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (same != lastRedeemedCode_ || lastRequestKey_.empty()) {
+    lastRedeemedCode_ = same;
+    lastRequestKey_ = NewUuidV4Hex();
+  }
+  return lastRequestKey_;
+}
 
 std::string DataTransferManager::GetUserId() {
   IPreferences& prefs = *world().services().prefs;

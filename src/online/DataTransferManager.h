@@ -12,6 +12,9 @@ namespace pelluvia {
 class DataTransferManager : public Component {
  public:
   static constexpr const char* USER_ID_SAVE_KEY = "USER_ID_SAVE_KEY";
+  // A secret of this game's own (32 hex digits), sent with each issue so the server replaces this
+  // game's earlier code, and only this game's: the user id is shared by unrelated players.
+  static constexpr const char* ISSUER_KEY_SAVE_KEY = "TRANSFER_ISSUER_KEY_SAVE_KEY";
   Template codeInputPanelPrefab;
 
   void AddData();
@@ -22,12 +25,19 @@ class DataTransferManager : public Component {
   static bool IsJson(const http::Response& input);
   // The 5-character user id, made and stored (without saving the store) on first use.
   std::string GetUserId();
+  std::string GetIssuerKey();
+  // The request key for redeeming `code`: the same as last time when the same code is tried again
+  // (its reply may have been lost after the server spent the code), a fresh one otherwise.
+  std::string RequestKeyFor(const std::string& code);
 
  private:
   void _issue(bool isLangJa);
   void _onAddReply(const std::string& body, bool isLangJa);
   void _onGetReply(const std::string& body, bool isLangJa);
   void _showGetFailure(bool isLangJa);
+
+  std::string lastRedeemedCode_;
+  std::string lastRequestKey_;
 };
 
 }  // namespace pelluvia

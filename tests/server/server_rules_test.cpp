@@ -8,6 +8,7 @@
 #include "InputRules.h"
 #include "RateLimiter.h"
 #include "TransferCode.h"
+#include "TransferWording.h"
 
 namespace pelluvia::server {
 namespace {
@@ -110,6 +111,31 @@ TEST(RateLimiter, AllowsTheLimitPerWindowAndGivesBackRefundedSlots) {
 TEST(RateLimiter, ZeroMeansNoLimit) {
   RateLimiter limiter(0, 600);
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(limiter.Take("a").granted);
+}
+
+TEST(TransferWording, TheLifetimeIsSaidInTheLargestUnitThatIsTrue) {
+  struct Case {
+    int64_t seconds;
+    const char* ja;
+    const char* en;
+  };
+  const Case cases[] = {
+      {7 * 86'400, "7日", "7 days"},   {86'400, "1日", "1 day"},        {36 * 3'600, "36時間", "36 hours"},
+      {12 * 3'600, "12時間", "12 hours"}, {3'600, "1時間", "1 hour"},   {5'400, "1時間", "1 hour"},
+      {90, "1分", "1 minute"},          {59, "59秒", "59 seconds"},    {1, "1秒", "1 second"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LifetimeJa(c.seconds), c.ja) << c.seconds;
+    EXPECT_EQ(LifetimeEn(c.seconds), c.en) << c.seconds;
+  }
+}
+
+TEST(InputRules, RequestKeysAre32LowercaseHexDigits) {
+  EXPECT_TRUE(IsValidRequestKey("0123456789abcdef0123456789abcdef"));
+  for (const char* bad : {"", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0",
+                          "0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789abcdeg"}) {
+    EXPECT_FALSE(IsValidRequestKey(bad)) << bad;
+  }
 }
 
 }  // namespace

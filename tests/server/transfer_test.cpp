@@ -108,14 +108,110 @@ TEST_P(TransferTest, UsedExpiredUnknownAndMalformedCodesGetOneAnswer) {
   }
 }
 
-TEST_P(TransferTest, NewCodeRevokesTheUsersOlderOne) {
+TEST_P(TransferTest, ANewCodeReplacesOnlyTheSameGamesEarlierOneNeverByTheSharedUserId) {
   StartServers();
-  const std::string older = IssueCode("abcde");
-  const std::string other = IssueCode("fffff");
-  const std::string newer = IssueCode("abcde");
-  EXPECT_EQ(Redeem(redeemer(), older).status, 404);
-  EXPECT_EQ(Redeem(redeemer(), newer).status, 200);
-  EXPECT_EQ(Redeem(redeemer(), other).status, 200);  // another user's code is untouched
+  const std::string gameA(32, 'a');
+  const std::string gameB(32, 'b');
+  auto issue = [&](const std::string& issuerKey) {
+    const http::Response r = Get(issuer().root() + "dataTransfer_add" + kDefaultQuery + "&name=x&date_text=" +
+                                 rules::MakeDateString(kBirthTicks) + "&user_id=abcde" +
+                                 (issuerKey.empty() ? "" : "&issuer_key=" + issuerKey));
+    auto add = ParseDataTransferAddResult(r.body);
+    EXPECT_TRUE(add && add->code && add->text) << r.status << " " << r.body;
+    return add ? *add : DataTransferAddResult{};
+  };
+  // Two games whose five-digit user ids happen to be the same, and an older game with no key.
+  const DataTransferAddResult a1 = issue(gameA);
+  const DataTransferAddResult b1 = issue(gameB);
+  const DataTransferAddResult old1 = issue("");
+  const DataTransferAddResult a2 = issue(gameA);
+  // The dialog says so when, and only when, earlier codes were replaced.
+  EXPECT_NE(a2.text->find("no longer works"), std::string::npos) << *a2.text;
+  EXPECT_NE(a2.text->find("使えなくなりました"), std::string::npos) << *a2.text;
+  EXPECT_EQ(old1.text->find("no longer works"), std::string::npos) << *old1.text;
+  EXPECT_EQ(Redeem(redeemer(), *a1.code).status, 404);
+  EXPECT_EQ(Redeem(redeemer(), *b1.code).status, 200);
+  EXPECT_EQ(Redeem(redeemer(), *old1.code).status, 200);
+  EXPECT_EQ(Redeem(redeemer(), *a2.code).status, 200);
+  EXPECT_EQ(Get(issuer().root() + "dataTransfer_add" + kDefaultQuery + "&name=x&date_text=" +
+                rules::MakeDateString(kBirthTicks) + "&user_id=abcde&issuer_key=short")
+                .status,
+            400);
+}
+
+TEST_P(TransferTest, TheDialogIsWordedInTheRequestsLanguageAndSaysHoursUnderADay) {
+  StartServers({"--code-lifetime", "43200"});
+  httplib::Client client("127.0.0.1", issuer().port());
+  const std::string target = "/dataTransfer_add" + std::string(kDefaultQuery) + "&name=x&date_text=" +
+                             rules::MakeDateString(kBirthTicks) + "&user_id=abcde";
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+    std::string title;
+    bool ja;
+    bool en;
+  };
+  const Case cases[] = {
+      {"Japanese", {{"Accept-Language", "ja-JP,ja;q=0.9"}}, "機種変更コード", true, false},
+      {"English", {{"Accept-Language", "en-GB,en;q=0.8"}}, "Transfer code", false, true},
+      {"another language", {{"Accept-Language", "fr"}}, "Transfer code", false, true},
+      {"no header", {}, "機種変更コード / Transfer code", true, true},
+  };
+  for (const Case& c : cases) {
+    auto r = client.Get(target.c_str(), c.headers);
+    ASSERT_TRUE(r) << c.what;
+    auto add = ParseDataTransferAddResult(r->body);
+    ASSERT_TRUE(add && add->title && add->text && add->code) << c.what << " " << r->body;
+    EXPECT_EQ(*add->title, c.title) << c.what;
+    EXPECT_NE(add->text->find(*add->code), std::string::npos) << c.what;
+    EXPECT_EQ(add->text->find("12時間以内") != std::string::npos, c.ja) << c.what << ": " << *add->text;
+    EXPECT_EQ(add->text->find("within 12 hours") != std::string::npos, c.en) << c.what << ": " << *add->text;
+    EXPECT_EQ(add->text->find("0日"), std::string::npos) << *add->text;
+    EXPECT_EQ(add->text->find("0 days"), std::string::npos) << *add->text;
+  }
+}
+
+TEST_P(TransferTest, ARedeemRetriedWithItsKeyGetsTheRecordAgainAndNobodyElseDoes) {
+  StartServers();
+  const std::string name = "Kurage";
+  const std::string code = IssueCode("abcde", name);
+  const std::string key = "0123456789abcdef0123456789abcdef";
+  auto redeem = [&](const std::string& c, const std::string& k) {
+    return Get(redeemer().root() + "dataTransfer_get" + kDefaultQuery + (k.empty() ? "" : "&request_key=" + k) +
+               "&code=" + UrlEscape(c));
+  };
+  const http::Response first = redeem(code, key);
+  ASSERT_EQ(first.status, 200) << first.body;
+  // The reply was lost: the game asks again with the same key, through either server.
+  for (ServerProcess* server : {&issuer(), &redeemer()}) {
+    const http::Response again =
+        Get(server->root() + "dataTransfer_get" + kDefaultQuery + "&request_key=" + key + "&code=" + UrlEscape(code));
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, first.body);
+  }
+  EXPECT_EQ(redeem(code, std::string(32, 'f')).status, 404) << "another key: used";
+  EXPECT_EQ(redeem(code, "").status, 404) << "no key: used";
+  EXPECT_EQ(redeem(code, "NOT-A-KEY").status, 400);
+
+  // Several copies of one retry at once all get the record; the code is still spent only once.
+  const std::string second = IssueCode("bcdef", name);
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 10; ++i) {
+    threads.emplace_back([&] { ok += redeem(second, key).status == 200 ? 1 : 0; });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok.load(), 10);
+  EXPECT_EQ(redeem(second, std::string(32, 'e')).status, 404);
+}
+
+TEST_P(TransferTest, PastTheGraceARetryIsRefusedLikeAnyUsedCode) {
+  StartServers({"--redeem-grace", "0"});
+  const std::string code = IssueCode();
+  const std::string key(32, '7');
+  const std::string url = redeemer().root() + "dataTransfer_get" + kDefaultQuery + "&request_key=" + key + "&code=";
+  ASSERT_EQ(Get(url + code).status, 200);
+  EXPECT_EQ(Get(url + code).status, 404);
 }
 
 TEST_P(TransferTest, OfFiftyParallelRedeemsExactlyOneSucceeds) {

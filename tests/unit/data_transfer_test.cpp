@@ -89,12 +89,36 @@ TEST_F(DataTransferTest, UserIdIsMadeOnceAndKept) {
   auto targets = server.Targets("/dataTransfer_add");
   ASSERT_EQ(targets.size(), 2u);
   EXPECT_EQ(FakeMakerServer::RawParam(targets[0], "user_id"), FakeMakerServer::RawParam(targets[1], "user_id"));
-  // The game's reset rewrites the care clock and the creature, never the user id.
+  // So is the game's own issuer key, which only this game holds (the user id is shared by many).
+  const std::string key = FakeMakerServer::RawParam(targets[0], "issuer_key");
+  EXPECT_EQ(key.size(), 32u);
+  EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+  EXPECT_EQ(FakeMakerServer::RawParam(targets[1], "issuer_key"), key);
+  EXPECT_EQ(prefs->GetString(DataTransferManager::ISSUER_KEY_SAVE_KEY), key);
+  // The game's reset rewrites the care clock and the creature, never the user id or the key.
   std::string id = manager().GetUserId();
   Find<Player>().SetPlayerName("");
   world->LoadScene("default");
   Frames(1);
   EXPECT_EQ(manager().GetUserId(), id);
+  EXPECT_EQ(manager().GetIssuerKey(), key);
+}
+
+TEST_F(DataTransferTest, ARetriedCodeReusesItsRequestKeyAndAnotherCodeGetsAFreshOne) {
+  server.Set("/dataTransfer_get", {500, "lost"});
+  Start();
+  for (const char* code : {"abcd-efgh-jkmn", "ABCD EFGH JKMN\n", "wxyz-0123-4567"}) {
+    Redeem(code);
+    dialogs.AnswerOldest(true);
+  }
+  auto targets = server.Targets("/dataTransfer_get");
+  ASSERT_EQ(targets.size(), 3u);
+  const std::string first = FakeMakerServer::RawParam(targets[0], "request_key");
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
+  EXPECT_EQ(FakeMakerServer::RawParam(targets[1], "request_key"), first) << "the same code typed again";
+  EXPECT_NE(FakeMakerServer::RawParam(targets[2], "request_key"), first);
+  EXPECT_EQ(FakeMakerServer::RawParam(targets[2], "request_key").size(), 32u);
 }
 
 struct IssueFailure {

@@ -48,17 +48,24 @@ const Statement kStatements[] = {
      "INSERT INTO page_views(day, page, views) VALUES ($1, $2, $3::bigint) "
      "ON CONFLICT (day, page) DO UPDATE SET views = page_views.views + excluded.views"},
     {"page_views", "SELECT day, page, views FROM page_views WHERE day >= $1 AND day <= $2 ORDER BY day, page"},
-    // Revoking the user's older codes and adding the new one is one statement, so one transaction.
+    // Revoking the issuer's earlier codes and adding the new one is one statement, so one transaction.
     {"issue_code",
      "WITH revoked AS (UPDATE transfer_codes SET revoked_at = $5::bigint "
-     "WHERE user_id = $2 AND used_at IS NULL AND revoked_at IS NULL) "
-     "INSERT INTO transfer_codes(code_hash, user_id, name, date_text, created_at, expires_at) "
-     "VALUES ($1::bytea, $2, $3, $4, $5::bigint, $6::bigint)"},
+     "WHERE $7::bytea IS NOT NULL AND issuer = $7::bytea AND used_at IS NULL AND revoked_at IS NULL) "
+     "INSERT INTO transfer_codes(code_hash, user_id, name, date_text, created_at, expires_at, issuer) "
+     "VALUES ($1::bytea, $2, $3, $4, $5::bigint, $6::bigint, $7::bytea)"},
     {"redeem_code",
-     "UPDATE transfer_codes SET used_at = $2::bigint WHERE code_hash = $1::bytea AND used_at IS NULL "
-     "AND revoked_at IS NULL AND expires_at > $2::bigint RETURNING name, date_text"},
+     "WITH spent AS (UPDATE transfer_codes SET used_at = $2::bigint, redeem_key = $3::bytea "
+     "WHERE code_hash = $1::bytea AND used_at IS NULL AND revoked_at IS NULL AND expires_at > $2::bigint "
+     "RETURNING name, date_text) "
+     "SELECT name, date_text FROM spent UNION ALL "
+     "SELECT name, date_text FROM transfer_codes WHERE code_hash = $1::bytea AND redeem_key = $3::bytea "
+     "AND used_at > $4::bigint AND NOT EXISTS (SELECT 1 FROM spent)"},
+    {"redeem_replay",
+     "SELECT name, date_text FROM transfer_codes WHERE code_hash = $1::bytea AND redeem_key = $2::bytea "
+     "AND used_at > $3::bigint"},
     {"purge_codes",
-     "DELETE FROM transfer_codes WHERE expires_at <= $1::bigint OR used_at IS NOT NULL OR revoked_at IS NOT NULL"},
+     "DELETE FROM transfer_codes WHERE expires_at <= $1::bigint OR used_at <= $2::bigint OR revoked_at IS NOT NULL"},
     {"code_stats",
      "SELECT count(*) FILTER (WHERE used_at IS NULL AND revoked_at IS NULL AND expires_at > $1::bigint), "
      "count(*) FILTER (WHERE used_at IS NOT NULL), "
@@ -116,6 +123,12 @@ CREATE TABLE page_views(
   views BIGINT NOT NULL,
   PRIMARY KEY(day, page));
 )sql",
+    // Codes are replaced per issuing game, never per user id; a redeem remembers its key.
+    R"sql(
+ALTER TABLE transfer_codes ADD COLUMN issuer BYTEA, ADD COLUMN redeem_key BYTEA;
+DROP INDEX transfer_codes_by_user;
+CREATE INDEX transfer_codes_by_issuer ON transfer_codes(issuer) WHERE issuer IS NOT NULL;
+)sql",
 };
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
@@ -133,7 +146,10 @@ Result Exec(PGconn* db, const char* sql) {
 struct Arg {
   std::string value;
   bool binary = false;
+  bool null = false;
 };
+
+Arg BytesOrNull(const std::string& bytes) { return {bytes, true, bytes.empty()}; }
 
 struct QueryError : std::runtime_error {
   QueryError(const std::string& message, std::string state) : std::runtime_error(message), sqlState(std::move(state)) {}
@@ -145,7 +161,7 @@ Result Run(PGconn* db, const char* name, const std::vector<Arg>& args) {
   std::vector<int> lengths;
   std::vector<int> formats;
   for (const Arg& a : args) {
-    values.push_back(a.value.data());
+    values.push_back(a.null ? nullptr : a.value.data());
     lengths.push_back(static_cast<int>(a.value.size()));
     formats.push_back(a.binary ? 1 : 0);
   }
@@ -361,7 +377,7 @@ IssueOutcome PostgresStore::IssueCode(const NewCode& code) {
   try {
     Run(db.get(), "issue_code",
         {{code.codeHash, true}, {code.userId}, {code.name}, {code.dateText}, {std::to_string(code.now)},
-         {std::to_string(code.expiresAt)}});
+         {std::to_string(code.expiresAt)}, BytesOrNull(code.issuerHash)});
   } catch (const QueryError& error) {
     if (error.sqlState == "23505") return IssueOutcome::kHashTaken;  // unique_violation
     throw;
@@ -369,16 +385,22 @@ IssueOutcome PostgresStore::IssueCode(const NewCode& code) {
   return IssueOutcome::kIssued;
 }
 
-std::optional<RedeemedCode> PostgresStore::RedeemCode(const std::string& codeHash, int64_t now) {
+std::optional<RedeemedCode> PostgresStore::RedeemCode(const RedeemAttempt& a) {
   Lease db(*this);
-  Result r = Run(db.get(), "redeem_code", {{codeHash, true}, {std::to_string(now)}});
+  const std::string since = std::to_string(a.now - a.graceSeconds);
+  Result r = Run(db.get(), "redeem_code", {{a.codeHash, true}, {std::to_string(a.now)}, BytesOrNull(a.keyHash), {since}});
+  if (PQntuples(r.get()) == 0 && !a.keyHash.empty()) {
+    // The statement saw the code as it was when it began: a retry racing its own first attempt
+    // finds the key only in a fresh look.
+    r = Run(db.get(), "redeem_replay", {{a.codeHash, true}, BytesOrNull(a.keyHash), {since}});
+  }
   if (PQntuples(r.get()) == 0) return std::nullopt;
   return RedeemedCode{Text(r, 0, 0), Text(r, 0, 1)};
 }
 
-int64_t PostgresStore::PurgeCodes(int64_t now) {
+int64_t PostgresStore::PurgeCodes(int64_t now, int64_t graceSeconds) {
   Lease db(*this);
-  Result r = Run(db.get(), "purge_codes", {{std::to_string(now)}});
+  Result r = Run(db.get(), "purge_codes", {{std::to_string(now)}, {std::to_string(now - graceSeconds)}});
   return std::stoll(PQcmdTuples(r.get()));
 }
 

@@ -53,6 +53,13 @@ CREATE TABLE page_views(
   views INTEGER NOT NULL,
   PRIMARY KEY(day, page)) WITHOUT ROWID;
 )sql",
+    // Codes are replaced per issuing game, never per user id; a redeem remembers its key.
+    R"sql(
+ALTER TABLE transfer_codes ADD COLUMN issuer BLOB;
+ALTER TABLE transfer_codes ADD COLUMN redeem_key BLOB;
+DROP INDEX transfer_codes_by_user;
+CREATE INDEX transfer_codes_by_issuer ON transfer_codes(issuer) WHERE issuer IS NOT NULL;
+)sql",
 };
 
 }  // namespace

@@ -206,13 +206,16 @@ std::vector<PageViewCount> SqliteStore::PageViews(const std::string& fromDay, co
 IssueOutcome SqliteStore::IssueCode(const NewCode& code) {
   try {
     writer_->Run<bool>([&code](Connection& db) {
-      db.Query("UPDATE transfer_codes SET revoked_at = ?1 WHERE user_id = ?2 AND used_at IS NULL AND revoked_at IS NULL",
-               {Param::Int(code.now), Param::Text(code.userId)});
+      if (!code.issuerHash.empty()) {
+        db.Query("UPDATE transfer_codes SET revoked_at = ?1 WHERE issuer = ?2 AND used_at IS NULL AND revoked_at IS NULL",
+                 {Param::Int(code.now), Param::Blob(code.issuerHash)});
+      }
       try {
-        db.Query("INSERT INTO transfer_codes(code_hash, user_id, name, date_text, created_at, expires_at) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+        db.Query("INSERT INTO transfer_codes(code_hash, user_id, name, date_text, created_at, expires_at, issuer) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                  {Param::Blob(code.codeHash), Param::Text(code.userId), Param::Text(code.name),
-                  Param::Text(code.dateText), Param::Int(code.now), Param::Int(code.expiresAt)});
+                  Param::Text(code.dateText), Param::Int(code.now), Param::Int(code.expiresAt),
+                  code.issuerHash.empty() ? Param::Null() : Param::Blob(code.issuerHash)});
       } catch (const std::runtime_error&) {
         if (db.LastWasConstraint()) throw HashTaken{};
         throw;
@@ -225,28 +228,47 @@ IssueOutcome SqliteStore::IssueCode(const NewCode& code) {
   }
 }
 
-std::optional<RedeemedCode> SqliteStore::RedeemCode(const std::string& codeHash, int64_t now) {
+namespace {
+
+constexpr const char* kReplay =
+    "SELECT name, date_text FROM transfer_codes WHERE code_hash = ?1 AND redeem_key = ?2 AND used_at > ?3";
+
+std::vector<Param> ReplayParams(const RedeemAttempt& a) {
+  return {Param::Blob(a.codeHash), a.keyHash.empty() ? Param::Null() : Param::Blob(a.keyHash),
+          Param::Int(a.now - a.graceSeconds)};
+}
+
+}  // namespace
+
+std::optional<RedeemedCode> SqliteStore::RedeemCode(const RedeemAttempt& a) {
   {
-    // Guesses are answered from a reader, so they never queue behind real writes.
+    // Guesses and retries are answered from a reader, so they never queue behind real writes.
     Lease db(*this);
-    auto rows = db->Query("SELECT 1 FROM transfer_codes WHERE code_hash = ?1 AND used_at IS NULL "
-                          "AND revoked_at IS NULL AND expires_at > ?2",
-                          {Param::Blob(codeHash), Param::Int(now)});
+    auto rows = db->Query(
+        "SELECT used_at IS NULL AND revoked_at IS NULL AND expires_at > ?2, "
+        "coalesce(redeem_key = ?3 AND used_at > ?4, 0), name, date_text FROM transfer_codes WHERE code_hash = ?1",
+        {Param::Blob(a.codeHash), Param::Int(a.now), a.keyHash.empty() ? Param::Null() : Param::Blob(a.keyHash),
+         Param::Int(a.now - a.graceSeconds)});
     if (rows.empty()) return std::nullopt;
+    if (*rows[0][1] == "1") return RedeemedCode{*rows[0][2], *rows[0][3]};
+    if (*rows[0][0] != "1") return std::nullopt;
   }
-  return writer_->Run<std::optional<RedeemedCode>>([&codeHash, now](Connection& db) -> std::optional<RedeemedCode> {
-    auto rows = db.Query("UPDATE transfer_codes SET used_at = ?2 WHERE code_hash = ?1 AND used_at IS NULL "
+  return writer_->Run<std::optional<RedeemedCode>>([&a](Connection& db) -> std::optional<RedeemedCode> {
+    auto rows = db.Query("UPDATE transfer_codes SET used_at = ?2, redeem_key = ?3 WHERE code_hash = ?1 AND used_at IS NULL "
                          "AND revoked_at IS NULL AND expires_at > ?2 RETURNING name, date_text",
-                         {Param::Blob(codeHash), Param::Int(now)});
+                         {Param::Blob(a.codeHash), Param::Int(a.now),
+                          a.keyHash.empty() ? Param::Null() : Param::Blob(a.keyHash)});
+    // Spent in the meantime: by this same retry a moment ago, or by someone else.
+    if (rows.empty()) rows = db.Query(kReplay, ReplayParams(a));
     if (rows.empty()) return std::nullopt;
     return RedeemedCode{*rows[0][0], *rows[0][1]};
   });
 }
 
-int64_t SqliteStore::PurgeCodes(int64_t now) {
-  return writer_->Run<int64_t>([now](Connection& db) {
-    db.Query("DELETE FROM transfer_codes WHERE expires_at <= ?1 OR used_at IS NOT NULL OR revoked_at IS NOT NULL",
-             {Param::Int(now)});
+int64_t SqliteStore::PurgeCodes(int64_t now, int64_t graceSeconds) {
+  return writer_->Run<int64_t>([now, graceSeconds](Connection& db) {
+    db.Query("DELETE FROM transfer_codes WHERE expires_at <= ?1 OR used_at <= ?2 OR revoked_at IS NOT NULL",
+             {Param::Int(now), Param::Int(now - graceSeconds)});
     return db.Changes();
   });
 }

@@ -29,8 +29,8 @@ class SqliteStore : public Store {
   void AddPageViews(const std::vector<PageViewCount>& counts) override;
   std::vector<PageViewCount> PageViews(const std::string& fromDay, const std::string& toDay) override;
   IssueOutcome IssueCode(const NewCode& code) override;
-  std::optional<RedeemedCode> RedeemCode(const std::string& codeHash, int64_t now) override;
-  int64_t PurgeCodes(int64_t now) override;
+  std::optional<RedeemedCode> RedeemCode(const RedeemAttempt& attempt) override;
+  int64_t PurgeCodes(int64_t now, int64_t graceSeconds) override;
   CodeStats Stats(int64_t now) override;
   void Backup(const std::string& target) override;
 
