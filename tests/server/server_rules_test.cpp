@@ -108,6 +108,38 @@ TEST(RateLimiter, AllowsTheLimitPerWindowAndGivesBackRefundedSlots) {
   EXPECT_TRUE(limiter.Take("10.0.0.1", t0 + std::chrono::seconds(601)).granted);
 }
 
+TEST(RateLimiter, AFloodOfAddressesStaysWithinTheBudgetAndTheLimitHoldsForTheOnesKept) {
+  RateLimiter limiter(10, 600, 256 * 1024);
+  const size_t capacity = limiter.Capacity();
+  ASSERT_GT(capacity, 500u);
+  ASSERT_LT(capacity, 2000u);
+  const auto t0 = RateLimiter::Clock::now();
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(limiter.Take("192.0.2.1", t0).granted);
+  // A guesser that keeps trying stays among the most recent, so it stays limited while 100,000
+  // other addresses come and go.
+  for (int i = 0; i < 100'000; ++i) {
+    limiter.Take("10." + std::to_string(i >> 16) + "." + std::to_string((i >> 8) & 255) + "." + std::to_string(i & 255), t0);
+    if (i % 100 == 0) ASSERT_FALSE(limiter.Take("192.0.2.1", t0).granted) << i;
+  }
+  EXPECT_LE(limiter.Addresses(), capacity);
+  // One that has gone quiet for a whole flood is forgotten: it starts afresh, never worse off.
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(limiter.Take("192.0.2.2", t0).granted);
+  for (int i = 0; i < 100'000; ++i) limiter.Take("172.16." + std::to_string(i >> 8) + "." + std::to_string(i & 255), t0);
+  EXPECT_TRUE(limiter.Take("192.0.2.2", t0).granted);
+}
+
+TEST(RateLimiter, IPv6AddressesCountByTheirSlash64) {
+  EXPECT_EQ(AddressKey("2001:db8:1:2:aaaa::1"), "2001:db8:1:2::/64");
+  EXPECT_EQ(AddressKey("2001:db8:1:2:bbbb::7"), "2001:db8:1:2::/64");
+  EXPECT_EQ(AddressKey("::ffff:192.0.2.9"), "192.0.2.9");
+  EXPECT_EQ(AddressKey("192.0.2.9"), "192.0.2.9");
+  RateLimiter limiter(2, 600);
+  EXPECT_TRUE(limiter.Take("2001:db8:1:2::1").granted);
+  EXPECT_TRUE(limiter.Take("2001:db8:1:2::2").granted);
+  EXPECT_FALSE(limiter.Take("2001:db8:1:2:ffff:ffff:ffff:ffff").granted);
+  EXPECT_TRUE(limiter.Take("2001:db8:1:3::1").granted);
+}
+
 TEST(RateLimiter, ZeroMeansNoLimit) {
   RateLimiter limiter(0, 600);
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(limiter.Take("a").granted);

@@ -172,7 +172,7 @@ TEST_P(TransferTest, TheDialogIsWordedInTheRequestsLanguageAndSaysHoursUnderADay
 }
 
 TEST_P(TransferTest, ARedeemRetriedWithItsKeyGetsTheRecordAgainAndNobodyElseDoes) {
-  StartServers();
+  StartServers({"--redeem-fail-limit", "0"});  // parallel copies below would each take a slot first
   const std::string name = "Kurage";
   const std::string code = IssueCode("abcde", name);
   const std::string key = "0123456789abcdef0123456789abcdef";
