@@ -64,9 +64,11 @@ void World::RegisterScene(const std::string& name, SceneBuilder builder) { scene
 void World::LoadScene(const std::string& name) {
   assert(scenes_.count(name) && "LoadScene: register the scene with RegisterScene first");
   pendingScene_ = name;
-  // Inside a frame the load waits for its end. One asked for while a scene is being built (from an
-  // Awake) waits for the start of the next frame: the half-built scene must outlive its builder.
-  if (!inFrame_ && !building_) ApplySceneLoad();
+  // The load waits for the start of the next frame, whose start hooks run before anything draws
+  // the new scene; until then the running scene, set up, is what there is to see. One asked for
+  // while a scene is being built (from an Awake) waits likewise: the half-built scene must outlive
+  // its builder. Only a world's first scene is built at once, having nothing to show before it.
+  if (!inFrame_ && !building_ && sceneName_.empty()) ApplySceneLoad();
 }
 
 RoutineSlot* World::Schedule(GameObject& owner, Routine routine, const Component* starter) {
@@ -211,9 +213,8 @@ void World::ApplySceneLoad() {
 }
 
 void World::Step(double deltaTime) {
-  if (!pendingScene_.empty()) ApplySceneLoad();
-  loadedAtEndOfStep_ = false;
   inFrame_ = true;
+  if (!pendingScene_.empty()) ApplySceneLoad();
   time_.deltaTime = static_cast<float>(deltaTime);
   time_.time += deltaTime;
   time_.frameCount++;
@@ -230,10 +231,6 @@ void World::Step(double deltaTime) {
   FlushDestroyed();
   RunOverlay();
   inFrame_ = false;
-  if (!pendingScene_.empty()) {
-    ApplySceneLoad();
-    loadedAtEndOfStep_ = true;
-  }
   pointer_.down = pointer_.up = false;
 }
 

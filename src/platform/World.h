@@ -66,14 +66,14 @@ class World {
   }
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
-  // Scenes: registered by name; a load replaces every object not kept across loads, after the
-  // current frame's steps have finished.
+  // Scenes: registered by name; a load replaces every object not kept across loads at the start of
+  // the next frame, just before the new scene's start hooks, so no frame shows a scene that has not
+  // started. A world's first scene is built at once.
   void RegisterScene(const std::string& name, SceneBuilder builder);
   void LoadScene(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
+  // A load was asked for: the next step replaces the scene.
   bool scenePending() const { return !pendingScene_.empty(); }
-  // The last step ended by building a scene whose objects have not started yet.
-  bool sceneLoadedAtEndOfStep() const { return loadedAtEndOfStep_; }
 
   // One frame of `deltaTime` seconds.
   void Step(double deltaTime);
@@ -117,7 +117,6 @@ class World {
   bool quitRequested_ = false;
   bool inFrame_ = false;
   bool building_ = false;
-  bool loadedAtEndOfStep_ = false;
 };
 
 // A reference to a component that may be gone by the time it is used (dialog and timer callbacks

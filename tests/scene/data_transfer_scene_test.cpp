@@ -12,6 +12,7 @@
 #include "app/Define.h"
 #include "platform/Clock.h"
 #include "platform/headless/HeadlessGame.h"
+#include "scene/set_up_check.h"
 #include "scenes/Scenes.h"
 #include "unit/fake_maker_server.h"
 
@@ -116,7 +117,12 @@ TEST_F(DataTransferScene, CodeFromTheOldDeviceRestoresNameAndAgeOnTheNew) {
   newDevice.Run({"press menu", "run 1", "press data_transfer_get", "run 1", "type abcd-efgh-jkmn\n"});
   EXPECT_EQ(newDevice.game->Exec("panel ok"), "") << "the code entry panel is open";
   ASSERT_TRUE(newDevice.RunUntilDialog("Your data was successfully restored."));
-  newDevice.Run({"answer yes", "run 2", "relaunch", "run 3"});
+  newDevice.Run({"answer yes"});  // reloads the main scene with the restored creature
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(NotSetUp(newDevice.game->Dump()), "") << "after " << i << " frames of the reload";
+    newDevice.Run({"frames 1"});
+  }
+  newDevice.Run({"run 2", "relaunch", "run 3"});
 
   oldDevice.Run({"relaunch", "run 3"});
   nlohmann::json before = oldDevice.game->Dump(), after = newDevice.game->Dump();

@@ -131,6 +131,7 @@ TEST_F(AudioSettingsTest, StoredSoundValueIsAppliedWhenTheSceneStarts) {
     manager().MuteMode = !c.muted;  // left over from an earlier scene
     manager().PlayBgm("bgm_moon");
     world->LoadScene("default");
+    world->Step(1.0 / 60);  // the load happens at the start of the next frame
     ConfigManager& config = Config();
     world->Step(1.0 / 60);
     EXPECT_EQ(manager().MuteMode, c.muted);

@@ -1,5 +1,5 @@
-// The order of one frame: created, started, update, tweens, routines, physics, end of frame,
-// deferred destroys, then the scene load that was asked for during the frame.
+// The order of one frame: the scene load asked for during the last one, created, started, update,
+// tweens, routines, physics, end of frame, deferred destroys.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,19 +59,57 @@ TEST(FrameOrder, OneFrameRunsItsStepsInTheEngineOrder) {
     log.push_back("frame");
     world.Step(1.0 / 60.0);
   }
-  EXPECT_EQ(world.sceneName(), "b");
-  // Built after the last step, not yet started: the window waits a step before showing it.
-  EXPECT_TRUE(world.sceneLoadedAtEndOfStep());
+  // The load waits for the next step: between frames the started scene "a" is what there is to see.
+  EXPECT_EQ(world.sceneName(), "a");
+  EXPECT_TRUE(world.scenePending());
   const Log expected = {
       "awake",
       // A tween applies its start value when it starts, then moves in the tween step of each frame.
       "frame", "start", "routine begins", "update 1", "tween", "tween", "physics", "hook",
       "frame", "update 2", "tween", "routine", "physics", "end of frame", "hook",
-      "frame", "update 3", "scene still a", "physics", "hook", "destroy", "build b",
+      "frame", "update 3", "scene still a", "physics", "hook", "destroy",
   };
   EXPECT_EQ(log, expected);
+  log.clear();
   world.Step(1.0 / 60.0);
-  EXPECT_FALSE(world.sceneLoadedAtEndOfStep());
+  EXPECT_EQ(world.sceneName(), "b");
+  EXPECT_FALSE(world.scenePending());
+  EXPECT_EQ(log, (Log{"build b", "physics", "hook"}));
+}
+
+class SceneRecorder : public Component {
+ public:
+  void Start() override { started = true; }
+  void Update() override {
+    if (reloadOnFrame == world().time().frameCount) world().LoadScene(world().sceneName());
+  }
+  bool started = false;
+  long long reloadOnFrame = -1;
+};
+
+// What a back end could draw between frames: every shown object of the scene has started.
+bool AllStarted(const World& world) {
+  for (SceneRecorder* c : world.FindObjectsOfType<SceneRecorder>())
+    if (!c->started) return false;
+  return !world.FindObjectsOfType<SceneRecorder>().empty();
+}
+
+TEST(FrameOrder, NoLoadLeavesAnUnstartedSceneToBeDrawn) {
+  World world(Services{});
+  world.RegisterScene("a", [](World& w) {
+    for (int i = 0; i < 3; ++i) w.CreateObject("part").AddComponent<SceneRecorder>().reloadOnFrame = 2;
+  });
+  world.LoadScene("a");  // the first scene, as a launch: built at once, started by the first frame
+  for (int i = 0; i < 4; ++i) {
+    world.Step(1.0 / 60.0);  // frame 2 reloads from an update
+    EXPECT_TRUE(AllStarted(world)) << "after frame " << world.time().frameCount;
+  }
+  world.LoadScene("a");  // between frames, as a dialog answer: the running scene stays until the next
+  EXPECT_TRUE(AllStarted(world));
+  EXPECT_TRUE(world.scenePending());
+  world.Step(1.0 / 60.0);
+  EXPECT_TRUE(AllStarted(world));
+  EXPECT_FALSE(world.scenePending());
 }
 
 class Spawner : public Component {

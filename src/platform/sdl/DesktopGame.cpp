@@ -202,9 +202,9 @@ void DesktopGame::Frame(double dt) {
   if (quitting() || minimised_) return;
   world_->Step(dt);
   KeepFieldFocus();
-  // A scene built at the end of this step has not started: it is first shown a step later, set
-  // up (its menu closed, its texts in the player's language), and that step follows at once.
-  if (world_->sceneLoadedAtEndOfStep()) return;
+  // A scene this step asked to replace is not shown again: the next step, which follows at once,
+  // builds and starts the new one before it is drawn.
+  if (world_->scenePending()) return;
   Draw();
   SDL_RenderPresent(sdl_);
   if (!firstFrameShown_) {
