@@ -15,11 +15,17 @@ void CameraFade::StartFade(Color color, float fadeDuration) {
                   (color.a - c.a) / fadeDuration};
 }
 
-void CameraFade::Advance(float dt) {
+bool CameraFade::reached() const {
   const Color& c = m_CurrentScreenOverlayColor;
   const Color& t = m_TargetScreenOverlayColor;
   float dr = c.r - t.r, dg = c.g - t.g, db = c.b - t.b, da = c.a - t.a;
-  if (dr * dr + dg * dg + db * db + da * da < 1e-10f) return;
+  return dr * dr + dg * dg + db * db + da * da < 1e-10f;
+}
+
+void CameraFade::Advance(float dt) {
+  const Color& c = m_CurrentScreenOverlayColor;
+  const Color& t = m_TargetScreenOverlayColor;
+  if (reached()) return;
   // Only the alpha decides the end: a fade that keeps its alpha runs on at its rate.
   if (std::fabs(c.a - t.a) < std::fabs(m_DeltaColor.a) * dt) {
     SetScreenOverlayColor(t);

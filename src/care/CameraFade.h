@@ -22,6 +22,12 @@ class CameraFade : public Component {
 
   Color currentColor() const { return m_CurrentScreenOverlayColor; }
   bool visible() const { return m_CurrentScreenOverlayColor.a > 0; }
+  bool reached() const;  // the overlay shows its target colour
+  // Resumes a routine on the first frame the overlay shows its target colour. A fade started
+  // between frames gets one step fewer inside its own duration than one started in a frame.
+  WaitUntil UntilReached() const {
+    return WaitUntil{[this] { return reached(); }};
+  }
 };
 
 }  // namespace pelluvia

@@ -99,7 +99,9 @@ Routine GrowManager::_fadePoolChange(int newLevel) {
   CameraFade* fader = world().FindObjectOfType<CameraFade>();
   fader->StartFade({0, 0, 0, 1}, 0.5f);
   co_await WaitSeconds{0.5};
+  co_await fader->UntilReached();  // the answer came between frames: the black may want a step more
   world().services().prefs->SetInt(poolLvSaveStringKey, newLevel < 0 ? _getPoolLv() + 1 : newLevel);
+  _updatePlayerSize();  // the new size and buttons appear under the black, not at the next update
   fader->StartFade({0.9f, 1, 1, 1}, 0.5f);
   co_await WaitSeconds{0.4};
   fader->StartFade({0, 0, 0, 0}, 2.0f);

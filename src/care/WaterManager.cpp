@@ -59,6 +59,7 @@ Routine WaterManager::_execChangeWater() {
   CameraFade* fader = world().FindObjectOfType<CameraFade>();
   fader->StartFade({0, 0, 0, 1}, 0.5f);
   co_await WaitSeconds{0.5};
+  co_await fader->UntilReached();  // frames of uneven length may leave the black a step short
   AudioManager::Instance(world()).PlaySe("shine3", 1.0f);
   _updateLastWaterChangeDateString();
   _updateWaterColor();

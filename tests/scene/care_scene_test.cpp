@@ -1,6 +1,10 @@
 #include <algorithm>
 // The care values over days of wall-clock time, in the whole headless game.
+#include <cmath>
+#include <functional>
+
 #include "care/FoodManager.h"
+#include "care/GrowManager.h"
 #include "care/TimeManager.h"
 #include "rules/DateString.h"
 #include "scene/game_fixture.h"
@@ -132,6 +136,34 @@ TEST_F(CareScene, WaterChangeFadesPlaysTheSparkleAndEndsInTheDoneDialog) {
   Run("run 2");
   EXPECT_LT(Dump()["fade"][3].get<double>(), 1e-5);  // faded out
   EXPECT_EQ(Pages(), std::vector<std::string>{"/Button/water"});
+}
+
+TEST_F(CareScene, TheTankAndTheWaterChangeUnderFullBlack) {
+  Start();
+  Run("frames 30\nanswer yes\nanswer yes");
+  Run("pref string firstSaveDate " + Ago(400 * 86400.0) + "\nrun 1");  // outgrown its tank
+  // Frames one by one until `changed` holds; then the overlay must be fully black.
+  auto expectChangedUnderBlack = [this](const std::function<bool(const nlohmann::json&)>& changed) {
+    for (int i = 0; i < 60; ++i) {
+      Run("frames 1");
+      nlohmann::json d = Dump();
+      if (!changed(d)) continue;
+      EXPECT_FLOAT_EQ(d["fade"][3].get<float>(), 1.0f) << "changed under a partly clear overlay";
+      return d;
+    }
+    ADD_FAILURE() << "nothing changed in a second";
+    return nlohmann::json{};
+  };
+  // The tank dialog is answered between frames, as a player's click is.
+  Run("press pool\nframes 1\nanswer yes");
+  nlohmann::json d = expectChangedUnderBlack([](const nlohmann::json& d) { return d["prefs"].value("poolLv", 0) == 1; });
+  const float halved = game->world().FindObjectOfType<GrowManager>()->GetPlayerScale();
+  EXPECT_FLOAT_EQ(std::fabs(d["creature"]["scale"][1].get<float>()), halved) << "the creature shrinks in the same frame";
+  Run("run 3");
+  ASSERT_EQ(TextOf("water").empty(), false);
+  const std::string before = Dump()["prefs"]["lastWaterChangeDate"];
+  Run("press water");
+  expectChangedUnderBlack([&](const nlohmann::json& d) { return d["prefs"]["lastWaterChangeDate"] != before; });
 }
 
 TEST_F(CareScene, ClockSetBackMakesWaterCleanerThanNew) {
