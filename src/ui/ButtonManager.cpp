@@ -98,20 +98,20 @@ void ButtonManager::OnButtonInput(const std::string& buttonName) {
 }
 
 void ButtonManager::OpenMenuPanel() {
+  ++menuOpenings_;  // a close still fading out must not hide the menu opened over it
   menuPanel->SetActive(true);
   for (AlphaTween* t : menuPanelUTList) t->PlayForward();
 }
 
 void ButtonManager::CloseMenuPanel() {
   for (AlphaTween* t : menuPanelUTList) t->PlayReverse();
-  // The timer outlives scene loads: hide the panel only if it is still there by then.
-  World* w = &world();
-  GameObject* panel = menuPanel;
-  long long serial = panel->serial();
-  InstantTimer::Instance(world()).Wait(menuPanelUTList.front()->duration, [w, panel, serial] {
-    for (auto& o : w->objects())
-      if (o.get() == panel && o->serial() == serial && !o->destroyed()) panel->SetActive(false);
-  });
+  // The timer outlives scene loads: hide the panel only if its scene is still there by then, and
+  // only if the menu was not opened again meanwhile.
+  InstantTimer::Instance(world()).Wait(
+      menuPanelUTList.front()->duration, [self = ComponentRef<ButtonManager>(this), openings = menuOpenings_] {
+        ButtonManager* b = self.Get();
+        if (b && b->menuOpenings_ == openings) b->menuPanel->SetActive(false);
+      });
 }
 
 // The interstitial is asked for a moment after the loading overlay is up, so it shows first.

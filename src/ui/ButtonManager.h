@@ -37,6 +37,7 @@ class ButtonManager : public Component {
   void ConfirmReset();
   void ConfirmQuit();
   void ShowInterstitialSoon();
+  long long menuOpenings_ = 0;
 };
 
 }  // namespace pelluvia

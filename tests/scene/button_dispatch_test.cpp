@@ -225,6 +225,17 @@ TEST_F(ButtonDispatch, EveryButtonActsOnlyWhenIdleAndRecordsItsPage) {
   }
 }
 
+TEST_F(ButtonDispatch, OpeningTheMenuWhileItFadesOutKeepsItOpen) {
+  Start();
+  Run("run 1");
+  Settle();
+  Run("press menu\nrun 0.5\npress menu_close\nframes 2\npress menu\nrun 1");
+  ASSERT_TRUE(Shown("menu_panel")) << "the earlier close must not hide the menu opened over it";
+  EXPECT_FLOAT_EQ(Object("menu_card")->GetComponent<CanvasGroup>()->alpha, 1);
+  Run("press menu_close\nrun 1");
+  EXPECT_FALSE(Shown("menu_panel")) << "a close after it still closes";
+}
+
 TEST_F(ButtonDispatch, TestButtonOnlyInDevelopmentBuilds) {
   for (bool dev : {false, true}) {
     SCOPED_TRACE(dev ? "development build" : "release build");
