@@ -199,6 +199,26 @@ TEST(HeadlessBinary, ASecondGameOnTheSameDataFolderIsRefusedUntilTheFirstDies) {
   EXPECT_EQ(third.exitCode, 0) << third.err;
 }
 
+TEST(HeadlessBinary, TheAudioTakesItsClipsFromTheAssetsFolderGiven) {
+  ScratchDir data, withTide, empty;
+  std::filesystem::create_directories(withTide / "Audio/BGM");
+  std::filesystem::copy_file(std::filesystem::path(PELLUVIA_TEST_DIR) / "../assets/Audio/BGM/bgm_tide.ogg",
+                             withTide / "Audio/BGM/bgm_tide.ogg");
+  auto missing = [](const ProgramResult& r) {
+    for (auto& e : r.Events())
+      if (e["event"] == "log" && e["level"] == "error" && e["text"].get<std::string>().find("bgm_tide") != std::string::npos)
+        return true;
+    return false;
+  };
+  ProgramResult found = Headless(data, "frames 12\n", {"--verbose", "--assets", withTide.path()});
+  ASSERT_EQ(found.exitCode, 0) << found.err;
+  EXPECT_EQ(Field(found.Events(), "bgm", "name"), std::vector<std::string>{"bgm_tide"});
+  EXPECT_FALSE(missing(found));
+  ProgramResult none = Headless(data, "frames 12\n", {"--verbose", "--assets", empty.path()});
+  ASSERT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_TRUE(missing(none)) << "the music is looked for in the folder given, not in the source tree";
+}
+
 TEST(HeadlessBinary, AnUnreadableStoreIsMovedAsideAndTheGameStartsFresh) {
   ScratchDir data;
   testing::WriteFile(data / "prefs.sqlite", "this is not a preference store\n");

@@ -34,7 +34,7 @@ HeadlessGame::HeadlessGame(HeadlessOptions options)
       dialogs_(&common_.events) {
   if (options_.makeNotifications) notifications_ = options_.makeNotifications(&common_.events);
   if (options_.verbose) logEvents_ = std::make_unique<LogEvents>(&common_.events);
-  auto audio = std::make_unique<RecordingAudio>(&common_.events, FindAssetRoot());
+  auto audio = std::make_unique<RecordingAudio>(&common_.events, FindAssetRoot(options_.assetDir));
   audio_ = audio.get();
   common_.audio = std::move(audio);
 }
