@@ -29,6 +29,8 @@ void AppManager::ShowNewDialog() {
   if (!waterManager) waterManager = world().FindObjectOfType<WaterManager>();
   if (waterManager) waterManager->SetWaterCleen();
   state(STATE::NORMAL);
+  // Whichever start step runs first, the idle game shows its size, tank buttons and texts.
+  if (growManager && foodManager) _showCareDisplays();
 }
 
 void AppManager::_showWaterChangeEndDialog() {
@@ -65,12 +67,18 @@ void AppManager::_showDieDialog() {
   Dialog::SetNormalLabels(world());
   std::string text = isLangJa ? n + "は死んでしまいました……。\n新しい" + d + "を育てましょう。"
                               : "Your " + n + " has died.\nLet's grow the new one.";
-  world().services().dialogs->ShowMessage(text, [self = ComponentRef<AppManager>(this)](bool) {
+  IDialogService& dialogs = *world().services().dialogs;
+  dialogs.ShowMessage(text, [self = ComponentRef<AppManager>(this)](bool) {
     AppManager* app = self.Get();
-    if (!app) return;  // an earlier death dialog already led to the reset
+    if (!app) return;
+    // One answer ends this life: the other death dialogs (a resume opens one more) go with it.
+    IDialogService& open = *app->world().services().dialogs;
+    for (long long id : app->dieDialogIds_) open.Close(id);
+    app->dieDialogIds_.clear();
     GoogleAnalytics::Send(app->world(), "/Die/Day" + std::to_string(app->growManager->getDay()));
     app->state(STATE::RESET);
   });
+  dieDialogIds_.push_back(dialogs.lastShownId());
 }
 
 void AppManager::_showPoolLvUpDialog() {

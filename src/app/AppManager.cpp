@@ -66,10 +66,7 @@ void AppManager::Update() {
   switch (state_) {
     case STATE::NEW:
       state(STATE::NORMAL);
-      growManager->updatePlayerSizeOnly();
-      growManager->updateDayText();
-      waterManager->updateWaterColor();
-      foodManager->updateFoodText();
+      _showCareDisplays();
       world().services().prefs->Save();
       break;
     case STATE::START:
@@ -102,7 +99,9 @@ void AppManager::Update() {
 
 void AppManager::_startOrResume() {
   LocalNotification::AllClear(world());
-  Player* p = world().FindObjectOfType<Player>();
+  // Hidden while the death dialog is open, the creature is still there: a resume then finds the
+  // death again at once.
+  Player* p = world().FindObjectOfType<Player>(true);
   if (!p || p->GetPlayerType() == 0) return;  // the species is still being chosen
   if (!waterManager->isAlive() || !foodManager->isAlive()) {
     waterManager->updateWaterColor();
@@ -140,7 +139,15 @@ void AppManager::_die() {
     waterManager->reset();
     foodManager->reset();
     state(STATE::NORMAL);
+    _showCareDisplays();  // a launch may have come here before anything was shown
   }
+}
+
+void AppManager::_showCareDisplays() {
+  growManager->updatePlayerSizeOnly();
+  growManager->updateDayText();
+  waterManager->updateWaterColor();
+  foodManager->updateFoodText();
 }
 
 void AppManager::_reset() {

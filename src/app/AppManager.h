@@ -2,6 +2,7 @@
 // sequencing the care managers, the event dialogs, reminders, death and the reset.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/Engine.h"
 
@@ -72,10 +73,12 @@ class AppManager : public Component {
 
  private:
   void _startOrResume();
+  void _showCareDisplays();  // size, tank buttons, day, water and food as of now
   void _die();
   void _reset();
   void _showAdLoadingThenInterstitial();
   STATE state_ = STATE::NONE;
+  std::vector<long long> dieDialogIds_;  // the open death dialogs of this life
 };
 
 }  // namespace pelluvia

@@ -27,6 +27,10 @@ void DialogStack::Answer(size_t index, bool yes) {
   if (d.callback) d.callback(result);
 }
 
+void DialogStack::Close(long long id) {
+  std::erase_if(open_, [id](const OpenDialog& d) { return d.id == id; });
+}
+
 bool DialogStack::AnswerOldest(bool yes) {
   if (open_.empty()) return false;
   Answer(0, yes);

@@ -32,6 +32,9 @@ class DialogStack : public IDialogService {
     Open("choice", title, text, std::move(cb));
   }
 
+  long long lastShownId() const override { return nextId_ - 1; }
+  void Close(long long id) override;
+
   // Answers a dialog (a message dialog's one button whatever `yes` is); false when none is open.
   bool AnswerOldest(bool yes);
   bool AnswerTop(bool yes);

@@ -17,6 +17,11 @@ class IDialogService {
   virtual void ShowMessage(const std::string& title, const std::string& text, DialogCallback cb) = 0;
   virtual void ShowChoice(const std::string& text, DialogCallback cb) = 0;
   virtual void ShowChoice(const std::string& title, const std::string& text, DialogCallback cb) = 0;
+  // The id of the dialog that the last show opened.
+  virtual long long lastShownId() const = 0;
+  // Closes an open dialog the game no longer needs, unanswered: its callback never runs. An id
+  // that is no longer open is ignored.
+  virtual void Close(long long id) = 0;
 };
 
 }  // namespace pelluvia

@@ -132,17 +132,81 @@ TEST_F(AppFlow, ResumingDuringTheDeathDialogOpensASecondOneAndOnlyOneResetFollow
   EXPECT_EQ(EventsOf("scene").size(), 1u);
 }
 
+TEST_F(AppFlow, EveryWayIntoTheIdleGameShowsTheTankButtonsAndTextsOfThatMoment) {
+  struct Case {
+    const char* what;
+    std::string script;  // after a first launch answered through its welcome
+    std::string day, size, food;
+    bool bigger, resetTank;
+  };
+  const Case cases[] = {
+      // Starved while closed: the silent reprieve on the launch itself.
+      {"reprieve at launch", "pause\nclock +3d\nrelaunch\nframes 3", "Day 4", "24.2000", "100%", false, false},
+      {"reprieve at launch, year-old creature", "pref int poolLv 0\npause\nclock +400d\nrelaunch\nframes 3", "Day 401",
+       "580.000", "100%", true, false},
+      {"reprieve at launch, bigger tank", "pref int poolLv 1\npause\nclock +3d\nrelaunch\nframes 3", "Day 4",
+       "24.2000", "100%", false, true},
+      {"reprieve on a resume", "pause\nclock +3d\nresume\nframes 3", "Day 4", "24.2000", "100%", false, false},
+      {"later launch", "clock +2d\nrelaunch\nframes 3", "Day 3", "22.8000", "20%", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.clear();  // a fresh data folder for each
+    Born();
+    Run(c.script);
+    ASSERT_EQ(App().state(), AppManager::STATE::NORMAL);
+    auto texts = Dump()["texts"];
+    EXPECT_EQ(texts["day"], c.day);
+    EXPECT_EQ(texts["size"].get<std::string>().substr(0, c.size.size()), c.size);
+    EXPECT_EQ(texts["food"], c.food);
+    EXPECT_EQ(texts.contains("pool_label"), c.bigger);
+    EXPECT_EQ(texts.contains("pool_reset_label"), c.resetTank);
+    // A hidden button cannot be pressed: no tank dialog for a creature that fits its tank.
+    EXPECT_EQ(game->Exec("press pool").empty(), c.bigger);
+    TearDown();
+  }
+}
+
+TEST_F(AppFlow, ResumingDuringADeathOfDirtyWaterFindsItAtOnce) {
+  Born();
+  // Water runs out first (the food managers' one-second look would find hunger at once anyway).
+  Run("pref int DIE_COUNT_SAVE_KEY 1\nclock +7d");
+  Run("pref int hungryParam 100\npref string lastHungryParamUpdateDate " + Stamp(0) + "\nrun 11");
+  ASSERT_EQ(App().state(), AppManager::STATE::CANT_UPDATE_WAITING);
+  ASSERT_EQ(game->dialogs().open().size(), 1u);
+  Run("pause");
+  events.clear();
+  Run("resume\nframes 2");
+  EXPECT_EQ(States(), (std::vector<std::string>{"RESUME", "DIE", "CANT_UPDATE_WAITING"}));
+  EXPECT_EQ(EventsOf("notify_clear").size(), 1u) << "cleared once, not on every frame";
+  EXPECT_EQ(game->dialogs().open().size(), 2u);
+}
+
+TEST_F(AppFlow, AnsweringOneDeathDialogClosesTheOthers) {
+  Born();
+  Run("pref int DIE_COUNT_SAVE_KEY 1\npref string playerName Yura\nclock +3d\nrun 2");
+  Run("pause\nresume\nframes 3\npause\nresume\nframes 3");
+  ASSERT_EQ(game->dialogs().open().size(), 3u);
+  events.clear();
+  Run("answer yes\nframes 3");
+  EXPECT_EQ(Count(States(), "RESET"), 1);
+  // The new creature's welcome, and nothing left of the old life over it.
+  ASSERT_FALSE(game->dialogs().open().empty());
+  EXPECT_EQ(game->dialogs().open()[0].title, "Grow your Jellyfish!");
+  for (auto& d : game->dialogs().open()) EXPECT_EQ(d.text.find("has died"), std::string::npos) << d.text;
+  EXPECT_EQ(App().state(), AppManager::STATE::NORMAL);
+}
+
 TEST_F(AppFlow, StartWithoutACreatureWaitsAndClearsRemindersEveryFrame) {
   Born();
   AppManager& app = App();
-  game->world().Find("player")->SetActive(false);
+  Run("pref int playerType 0");  // no species: the creature is still being chosen
   app.state(AppManager::STATE::START);
   events.clear();
   Run("frames 5");
   EXPECT_EQ(EventsOf("notify_clear").size(), 5u);
   EXPECT_TRUE(States().empty());
-  game->world().FindObjectOfType<AppManager>()->player->SetActive(true);
-  Run("frames 1");
+  Run("pref int playerType 1\nframes 1");
   EXPECT_EQ(States(), (std::vector<std::string>{"NORMAL"}));
 }
 
