@@ -39,8 +39,8 @@ TEST_F(SceneLoad, TheFirstPictureOfTheMainSceneHasNoMenuOverIt) {
   Run("run 1");
   ::Picture later(Shot("later"));
   ASSERT_TRUE(first.ok() && later.ok());
-  // Where the menu's card and title would be: the water, as a second later.
-  EXPECT_LT(first.ShareDifferent(later, {0.1, 0.09, 0.9, 0.18}, 60), 0.05);
+  // The left of the menu's card, away from the light's moving rays: the water, as a second later.
+  EXPECT_LT(first.ShareDifferent(later, {0.06, 0.25, 0.16, 0.75}, 60), 0.05);
 }
 
 TEST_F(SceneLoad, TheFramesAfterAResetShowTheSetUpScene) {
