@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     o.registerScenes = RegisterScenes;
     o.bootScene = BOOT_SCENE;
     o.assetDir = assets;
+    o.houseAdsUrl = Define::Instance().HOUSE_ADS_URL;
     o.overlays = {FaderColour};
   };
 

@@ -1,15 +1,43 @@
-// The ad coordinator as the main state machine asks of it. First cut: requests go straight to the
-// mediation SDK; the ad-type record and the network adapters come with the advertising work.
+// The one place the game asks for ads. When the main scene starts it fetches the ad-type record
+// from the maker's server, then creates the banner adapter (which shows the bottom banner) and the
+// interstitial adapter; afterwards it shows or hides the banner, shows an interstitial after a
+// count of requests and a delay, and puts up a dialog ad with a given chance.
 #pragma once
+#include <functional>
+#include <vector>
+
+#include "ads/MaxBanner.h"
+#include "ads/MaxInterstitial.h"
 #include "platform/Engine.h"
+#include "platform/http/CurlClient.h"
+#include "rules/JsonRecords.h"
 
 namespace pelluvia {
 
 class AdManager : public Component {
  public:
-  void ShowDilaogAd(int percent);
-  void ShowInst(int type, int delay);
+  Template maxBannerPrefab;
+  Template maxInstPrefab;
+  std::vector<GameObject*> imobileNativeAdObjList;
+  Template initNativeAdPrefab;
+  AdTypeData adTypeData;
+  int interstitialShowCount = 0;
+  bool initEnd = false;
+  MaxInterstitial* maxInst = nullptr;
+  MaxBanner* maxBanner = nullptr;
+
+  void Start() override;
+  // Delivers the server's record, or the default one when the reply cannot be used.
+  Routine GetJson(std::function<void(AdTypeData)> callback);
+  static bool IsJson(const http::Response& input);
+  void InitBanner();
+  void InitInst();
+  void ShowBanner();
   void HideBanner();
+  void ShowInst(int perCount, float delay);
+  void ShowDilaogAd(int per);
+  void SetNativeAd();
+  void Inspect(nlohmann::json& snapshot) const override;
 };
 
 }  // namespace pelluvia

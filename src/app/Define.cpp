@@ -46,6 +46,7 @@ Define Define::Build(SystemLanguage language) {
   d.DATA_TRANSFER_GET_URL = d.SERVER_NOTICE_ROOT_URL + "dataTransfer_get" + d.DEFAULT_SERVAER_PARAM;
   d.DATA_TRANSFER_ADD_URL = d.SERVER_NOTICE_ROOT_URL + "dataTransfer_add" + d.DEFAULT_SERVAER_PARAM;
   d.OTHER_APPS_URL = d.SERVER_NOTICE_ROOT_URL + "redirect_otherapps" + d.DEFAULT_SERVAER_PARAM;
+  d.HOUSE_ADS_URL = d.SERVER_NOTICE_ROOT_URL + "houseAds_index" + d.DEFAULT_SERVAER_PARAM;
   d.POLICY_URL = Setting("PELLUVIA_POLICY_URL", "https://pelluvia.example/privacy");
   d.IOS_STORE_ID = Setting("PELLUVIA_IOS_STORE_ID", "1234567890");
   d.IOS_STORE_URL = (ja ? "https://apps.apple.com/jp/app/id" : "https://apps.apple.com/app/id") + d.IOS_STORE_ID;
@@ -55,6 +56,11 @@ Define Define::Build(SystemLanguage language) {
   d.IMOBILE_MEDIA_ID = Setting("PELLUVIA_NETWORK_MEDIA_ID", "123456");
   d.MEDIATION_SDK_KEY = Setting("PELLUVIA_MEDIATION_SDK_KEY",
                                 "PelluviaTestKey-0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456");
+  d.MAX_BANNER_AD_ID = Setting("PELLUVIA_BANNER_AD_UNIT_ID", "5f2c9e81a0d34b17");
+  d.MAX_INTERSTITIAL_AD_ID = Setting("PELLUVIA_INTERSTITIAL_AD_UNIT_ID", "a83d10c47e6b92f5");
+  d.IMOBILE_NATIVE_SPOT_ID = Setting("PELLUVIA_NATIVE_SPOT_ID", "1804061");
+  d.IMOBILE_BANNER_SPOT_ID = Setting("PELLUVIA_INLINE_SPOT_ID", "1804062");
+  d.IMOBILE_INTERSTITIAL_SPOT_ID = Setting("PELLUVIA_FULLSCREEN_SPOT_ID", "1804063");
   d.DEFAULA_PLAYE_NAME = ja ? "クラゲ" : "Jellyfish";
   d.APP_TITLE = ja ? "ペルビア" : "Pelluvia";
   d.SHARE_TEXT = ja ? "うちの[p1]がここまで大きくなりました。" : "See my [p1]";

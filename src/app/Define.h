@@ -26,6 +26,13 @@ struct Define {
   std::string IMOBILE_PERTNER_ID;
   std::string IMOBILE_MEDIA_ID;
   std::string MEDIATION_SDK_KEY;
+  // Ad unit ids of the mediation SDK and spot ids of the network SDK, per placement.
+  std::string MAX_BANNER_AD_ID;
+  std::string MAX_INTERSTITIAL_AD_ID;
+  std::string IMOBILE_NATIVE_SPOT_ID;
+  std::string IMOBILE_BANNER_SPOT_ID;
+  std::string IMOBILE_INTERSTITIAL_SPOT_ID;
+  std::string HOUSE_ADS_URL;  // the ad layer's list of house ads
   std::string DEFAULA_PLAYE_NAME;
   std::string APP_TITLE;
   std::string SHARE_TEXT;

@@ -8,17 +8,9 @@
 #include "platform/RawImage.h"
 #include "platform/Tween.h"
 #include "rules/JsonRecords.h"
+#include "ui/ScaleTween.h"
 
 namespace pelluvia {
-
-// A scale tween set up in a template and played forward when asked.
-struct ScaleTween {
-  Vec3 from{0.6f, 0.6f, 1};
-  Vec3 to{1, 1, 1};
-  float duration = 0.3f;
-  Ease ease = Ease::OutBack;
-  void PlayForward(GameObject& target) const { target.world().tweens().Scale(target, from, to, duration, ease); }
-};
 
 class ServerNoticeDialog : public Component {
  public:

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/GameObject.h"
 #include "platform/MediationAds.h"
+#include "platform/NetworkAds.h"
 #include "platform/Notifications.h"
 #include "platform/Preferences.h"
 #include "platform/Routine.h"

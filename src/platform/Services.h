@@ -11,6 +11,7 @@ class IDialogService;
 class INotificationService;
 class IAnalyticsClient;
 class IMediationAds;
+class INetworkAds;
 class IAudioService;
 class IPhysics;
 class IEventSink;
@@ -26,7 +27,8 @@ struct Services {
   IDialogService* dialogs = nullptr;
   INotificationService* notifications = nullptr;
   IAnalyticsClient* analytics = nullptr;
-  IMediationAds* ads = nullptr;
+  IMediationAds* ads = nullptr;        // the mediation ad SDK
+  INetworkAds* networkAds = nullptr;  // the network ad SDK
   IAudioService* audio = nullptr;
   IPhysics* physics = nullptr;
   http::CurlClient* http = nullptr;

@@ -30,6 +30,9 @@ class UiRect : public Component {
  public:
   Vec2 size{100, 40};
   bool blocksPointer = false;  // a press on it does not reach the world
+  // Top-level elements are drawn (and take pointers) in this order, then in creation order: the ad
+  // layer's views stay above the scene's interface whatever was made later.
+  int sortingOrder = 0;
 };
 
 // Multiplies the alpha of an element and everything below it; the alpha tweens drive it.

@@ -119,6 +119,16 @@ std::string_view FitName(std::string_view utf8) {
   return utf8.substr(0, kept);
 }
 
+std::string_view FirstCharacters(std::string_view utf8, size_t count) {
+  size_t n = 0, kept = 0;
+  Walk(utf8, [&](size_t end) {
+    if (++n > count) return false;
+    kept = end;
+    return true;
+  });
+  return utf8.substr(0, kept);
+}
+
 bool IsValidName(std::string_view utf8) {
   if (utf8.size() > kMaxNameBytes) return false;
   auto n = CountCharacters(utf8);

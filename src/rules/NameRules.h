@@ -20,6 +20,9 @@ std::optional<size_t> CountCharacters(std::string_view utf8);
 // The longest beginning of `utf8` made of whole, valid characters within both limits: what the
 // name field keeps of a longer text.
 std::string_view FitName(std::string_view utf8);
+// The first `count` whole characters of `utf8` (all of it when it has fewer; what comes before the
+// first invalid byte at most): where a title is cut.
+std::string_view FirstCharacters(std::string_view utf8, size_t count);
 // Valid UTF-8 of at most kMaxNameCharacters characters and kMaxNameBytes bytes.
 bool IsValidName(std::string_view utf8);
 

@@ -1,11 +1,9 @@
-#include "ads/AdManager.h"
 #include "app/AppManager.h"
 #include "scenes/SceneParts.h"
 
 namespace pelluvia {
 
 void BuildApp(World& world, SceneRefs& refs) {
-  world.CreateObject("AdManager").AddComponent<AdManager>();
   GameObject& o = world.CreateObject("AppManager");
   // Fields first: the managers are looked up when the component is added.
   auto& app = o.AddComponent<AppManager>();

@@ -11,6 +11,7 @@ void BuildDefaultScene(World& world) {
   BuildCare(world, refs);
   BuildAudio(world, refs);
   BuildLights(world, refs);
+  BuildAds(world, refs);
   BuildApp(world, refs);
 }
 

@@ -43,6 +43,7 @@ void BuildCreature(World& world, SceneRefs& refs);  // the creature, its feeding
 void BuildCare(World& world, SceneRefs& refs);      // care clock and managers, fader, pellets
 void BuildAudio(World& world, SceneRefs& refs);     // music choice and sound setting
 void BuildLights(World& world, SceneRefs& refs);    // the light modes and the light button's owner
+void BuildAds(World& world, SceneRefs& refs);       // the ad coordinator and its templates
 void BuildApp(World& world, SceneRefs& refs);       // the state machine and the button dispatcher
 
 }  // namespace pelluvia

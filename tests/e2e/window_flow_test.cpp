@@ -2,11 +2,7 @@
 // water, opens the menu and renames the creature in Japanese, taking pictures along the way. The
 // pictures are kept in a folder named in the output, for people to look at; the tests check that
 // they differ where they must.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Spawn.h"
 #include "support/Picture.h"
-
-extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
@@ -75,23 +70,6 @@ struct Session {
     return nullptr;
   }
 };
-
-int Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class WindowFlow : public ::testing::Test {
  protected:

@@ -20,12 +20,14 @@ struct GameOptions {
   SystemLanguage language = SystemLanguage::English;
   bool dev = false;
   uint64_t seed = 1;
+  std::string server;  // root of a maker's server to talk to (notices, ads); empty: the default
 };
 
 class GameFixture : public ::testing::Test {
  protected:
   void TearDown() override {
     game.reset();
+    Define::UseServerRoot("");
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -40,6 +42,7 @@ class GameFixture : public ::testing::Test {
       std::filesystem::create_directories(dir_);
     }
     Define::UseLanguage(o.language);
+    if (!o.server.empty()) Define::UseServerRoot(o.server);
     HeadlessOptions h;
     h.dataDir = dir_.string();
     int64_t micros = 0;
@@ -52,6 +55,8 @@ class GameFixture : public ::testing::Test {
     h.out = nullptr;
     h.registerScenes = RegisterScenes;
     h.bootScene = BOOT_SCENE;
+    // The house ads come only from a server the test names.
+    if (!o.server.empty()) h.houseAdsUrl = Define::Instance().HOUSE_ADS_URL;
     game.reset();
     game = std::make_unique<HeadlessGame>(std::move(h));
     game->events().observer = [this](const nlohmann::json& e) { events.push_back(e); };

@@ -22,7 +22,8 @@ class FakeMakerServer {
   };
 
   FakeMakerServer() {
-    for (const char* path : {"/", "/dataTransfer_add", "/dataTransfer_get", "/pic.png", "/pic_missing.png"}) {
+    for (const char* path : {"/", "/dataTransfer_add", "/dataTransfer_get", "/pic.png", "/pic_missing.png", "/adType_index",
+                             "/houseAds_index"}) {
       std::string route = path;
       server_.Get(route, [this, route](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex_);

@@ -12,7 +12,7 @@ CommonServices::CommonServices(const std::string& dataDir, SystemLanguage langua
       storeReport(*prefs, language, toasts),
       notifications(&events),
       analytics(&events),
-      ads(&events),
+      ads(&events, language, dev),
       system(std::make_unique<HeadlessSystem>(&events, language, dev)) {}
 
 Services CommonServices::Make(IClock* clock, IDialogService* dialogs) {
@@ -24,6 +24,7 @@ Services CommonServices::Make(IClock* clock, IDialogService* dialogs) {
   s.notifications = &notifications;
   s.analytics = &analytics;
   s.ads = &ads;
+  s.networkAds = &ads;
   s.events = &events;
   s.toasts = &toasts;
   s.http = &http;
@@ -39,6 +40,7 @@ std::unique_ptr<World> CommonServices::MakeWorld(Services services, uint64_t see
   auto world = std::make_unique<World>(services, seed);
   if (services.physics == physics.get()) world->physicsStep = [physics](float dt) { physics->Step(dt); };
   InstallScreen(*world, width, height);
+  ads.Attach(*world, houseAdsUrl);
   return world;
 }
 

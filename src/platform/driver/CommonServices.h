@@ -1,5 +1,5 @@
-// The services both back ends give every world: the preference store, the JSON event sink and
-// the recording notifications, analytics, ads and system. The back end adds its clock, dialogs
+// The services both back ends give every world: the preference store, the JSON event sink, the
+// recording notifications, analytics and system, and the ad layer. The back end adds its clock, dialogs
 // and whatever its hooks add (audio, physics, http).
 #pragma once
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "platform/headless/JsonEventSink.h"
 #include "platform/http/CurlClient.h"
 #include "platform/Audio.h"
+#include "platform/ads/HouseAdLayer.h"
 
 namespace pelluvia {
 
@@ -36,6 +37,11 @@ class CommonServices {
     events.SetTime(time ? time : &noTime_);
     toasts.SetTime(time);
   }
+  // The launch's world is about to go: nothing may reach it any more.
+  void EndWorld() {
+    UseTime(nullptr);
+    ads.Detach();
+  }
 
   std::shared_ptr<SqlitePreferences> prefs;
   JsonEventSink events;
@@ -44,7 +50,8 @@ class CommonServices {
   StoreReport storeReport;
   HeadlessNotifications notifications;
   HeadlessAnalytics analytics;
-  HeadlessAds ads;
+  HouseAdLayer ads;          // both ad SDKs
+  std::string houseAdsUrl;   // where the ad layer's list comes from (empty: nowhere)
   // The recorder headless; the window puts the desktop's in its place.
   std::unique_ptr<HeadlessSystem> system;
   http::CurlClient http;

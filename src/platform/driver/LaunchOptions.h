@@ -28,6 +28,7 @@ struct LaunchOptions {
   std::function<void(World&)> registerScenes;
   std::string bootScene;
   std::string assetDir;                // empty: found (see FindAssetRoot)
+  std::string houseAdsUrl;             // the ad layer's house-ad list; empty: none (no ads)
   // Drawn over everything in pictures: the screen fader.
   std::vector<FrameRenderer::OverlaySource> overlays;
 };

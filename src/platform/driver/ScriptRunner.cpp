@@ -248,6 +248,8 @@ nlohmann::json DumpWorld(ScriptHost& host) {
   snap["toasts"] = world.services().toasts ? world.services().toasts->ToJson() : nlohmann::json::array();
   snap["pellets"] = 0;
   snap["creature"] = nullptr;
+  // What the ad layer and the game's ad panels show now (each view adds its own part).
+  snap["ads"] = {{"banner", nullptr}, {"interstitial", nullptr}, {"native", nlohmann::json::array()}};
   for (auto& o : world.objects()) {
     if (o->destroyed() || !o->activeInHierarchy()) continue;
     for (auto& c : o->components()) c->Inspect(snap);

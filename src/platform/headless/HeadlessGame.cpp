@@ -32,6 +32,7 @@ HeadlessGame::HeadlessGame(HeadlessOptions options)
       clock_(options_.clockMicros.value_or(NowMicros()), options_.zone),
       common_(options_.dataDir, options_.language, options_.dev, options_.out, options_.store),
       dialogs_(&common_.events) {
+  common_.houseAdsUrl = options_.houseAdsUrl;
   if (options_.makeNotifications) notifications_ = options_.makeNotifications(&common_.events);
   if (options_.verbose) logEvents_ = std::make_unique<LogEvents>(&common_.events);
   auto audio = std::make_unique<RecordingAudio>(&common_.events, FindAssetRoot(options_.assetDir));
@@ -54,7 +55,7 @@ Services HeadlessGame::MakeServices() {
 void HeadlessGame::EndLaunch() {
   if (!world_) return;
   common_.prefs->Save();  // the engine saves when the app quits
-  common_.UseTime(nullptr);
+  common_.EndWorld();
   audio_->SetTime(nullptr);
   world_.reset();
   dialogs_.DiscardAll();

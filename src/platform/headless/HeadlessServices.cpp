@@ -24,15 +24,6 @@ void HeadlessAnalytics::SendPageView(const std::string& page) {
   if (events_) events_->Emit("page", {{"name", page}});
 }
 
-void HeadlessAds::Initialize() {
-  Record("sdk_init");
-  if (onInit_) onInit_();
-}
-
-void HeadlessAds::Record(const char* what) {
-  if (events_) events_->Emit("ad", {{"what", what}});
-}
-
 void HeadlessSystem::OpenWebAddress(const std::string& url) {
   if (events_) events_->Emit("open_url", {{"url", url}});
 }

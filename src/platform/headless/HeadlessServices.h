@@ -1,10 +1,9 @@
-// The headless back end's recording services: notifications, analytics, ads and system.
+// The headless back end's recording services: notifications, analytics and system.
 #pragma once
 #include <vector>
 
 #include "platform/Analytics.h"
 #include "platform/Events.h"
-#include "platform/MediationAds.h"
 #include "platform/Notifications.h"
 #include "platform/System.h"
 
@@ -37,26 +36,6 @@ class HeadlessAnalytics : public IAnalyticsClient {
 
  private:
   IEventSink* events_;
-};
-
-class HeadlessAds : public IMediationAds {
- public:
-  explicit HeadlessAds(IEventSink* e) : events_(e) {}
-  void OnInitialized(std::function<void()> callback) override { onInit_ = std::move(callback); }
-  void SetSdkKey(const std::string&) override { Record("sdk_key"); }
-  void Initialize() override;
-  void SetDataProcessingOptions() override { Record("data_processing_options"); }
-  void ShowMediationDebugger() override { Record("mediation_debugger"); }
-  void ShowBanner(const std::string&) override { Record("banner_show"); }
-  void HideBanner() override { Record("banner_hide"); }
-  void LoadInterstitial(const std::string&) override { Record("interstitial_load"); }
-  bool IsInterstitialReady(const std::string&) override { return true; }
-  void ShowInterstitial(const std::string&) override { Record("interstitial_show"); }
-
- private:
-  void Record(const char* what);
-  IEventSink* events_;
-  std::function<void()> onInit_;
 };
 
 class HeadlessSystem : public ISystem {

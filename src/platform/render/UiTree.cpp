@@ -1,6 +1,8 @@
 #include "platform/render/UiTree.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Widgets.h"
 
@@ -25,12 +27,21 @@ PixelRect CanvasRectOf(const GameObject& object) {
 }
 
 void ForEachInDrawOrder(const World& world, const std::function<void(GameObject&, float)>& visit) {
-  // Roots are walked by index: a visit never adds objects, but keep it safe if one does.
+  // Roots are walked by index: a visit never adds objects, but keep it safe if one does. Roots of a
+  // sorting order above 0 come after all others, lowest first.
   const auto& objects = world.objects();
+  std::vector<GameObject*> later;
   for (size_t i = 0; i < objects.size(); ++i) {
     GameObject& o = *objects[i];
-    if (!o.transform.parent()) Visit(o, 1.0f, visit);
+    if (o.transform.parent()) continue;
+    const UiRect* rect = o.GetComponent<UiRect>();
+    if (rect && rect->sortingOrder > 0) later.push_back(&o);
+    else Visit(o, 1.0f, visit);
   }
+  std::stable_sort(later.begin(), later.end(), [](GameObject* a, GameObject* b) {
+    return a->GetComponent<UiRect>()->sortingOrder < b->GetComponent<UiRect>()->sortingOrder;
+  });
+  for (GameObject* o : later) Visit(*o, 1.0f, visit);
 }
 
 UiHit HitTest(const World& world, Vec2 p) {

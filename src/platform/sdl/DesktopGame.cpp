@@ -53,6 +53,7 @@ DesktopGame::DesktopGame(DesktopOptions options)
       common_(options_.dataDir, options_.language, options_.dev, options_.out, options_.store),
       dialogs_(&common_.events) {
   if (options_.clockMicros) clock_.Set(*options_.clockMicros);
+  common_.houseAdsUrl = options_.houseAdsUrl;
   common_.system = std::make_unique<DesktopSystem>(&common_.events, options_.language, options_.dev);
   // The window class and app id match the desktop entry.
   setenv("SDL_VIDEO_X11_WMCLASS", "pelluvia", 0);
@@ -135,7 +136,7 @@ void DesktopGame::Launch() {
 void DesktopGame::EndLaunch() {
   if (!world_) return;
   common_.prefs->Save();  // the engine saves when the app quits
-  common_.UseTime(nullptr);
+  common_.EndWorld();
   world_.reset();
   screen_ = nullptr;
   pressedButton_ = focusedField_ = autoFocused_ = 0;
