@@ -11,9 +11,6 @@
 namespace pelluvia {
 
 namespace {
-constexpr Color kCard{0.96f, 0.97f, 0.98f, 1};
-constexpr Color kInk{0.12f, 0.16f, 0.21f, 1};
-
 GameObject* MakeMaxBanner(World& world) {
   GameObject& o = world.CreateObject("MaxBanner");
   auto& banner = o.AddComponent<MaxBanner>();
@@ -30,55 +27,36 @@ GameObject* MakeMaxInterstitial(World& world) {
   return &o;
 }
 
-Text& CardText(World& world, const char* name, GameObject& parent, Vec2 centre, Vec2 size, int fontSize, Color colour,
-               bool bold) {
-  auto& t = UiElement(world, name, &parent, centre, size).AddComponent<Text>();
-  t.fontSize = fontSize;
-  t.color = colour;
-  t.bold = bold;
-  t.shadow = false;
-  return t;
-}
-
-// The dialog ad: a card over the dimmed tank with the ad's picture (tap to open), title,
-// description and sponsor, and a close button. Above the banner strip, below an interstitial.
+// The dialog ad: a card in the dialogs' look over the dimmed tank with the ad's picture (tap to
+// open), title, description and sponsor, and a close button (Escape too). Above the banner strip,
+// below an interstitial.
 GameObject* MakeDialogAd(World& world) {
   const bool ja = !world.services().system || world.services().system->language() == SystemLanguage::Japanese;
   GameObject& root = UiElement(world, "DialogAd", nullptr, {270, 480}, {540, 960});
   root.GetComponent<UiRect>()->sortingOrder = kBannerSortingOrder + 50;
-
-  GameObject& back = UiElement(world, "bgImage", &root, {0, 0}, {540, 960});
-  back.GetComponent<UiRect>()->blocksPointer = true;
-  back.AddComponent<Image>().color = {0, 0.02f, 0.05f, 0.55f};
-  back.AddComponent<Panel>();
-  back.AddComponent<KeyAnswers>("", "close");  // Escape closes it; Enter opens nothing
-
-  GameObject& card = UiElement(world, "ad_card", &back, {0, 0}, {460, 640});
-  card.GetComponent<UiRect>()->blocksPointer = true;
-  auto& face = card.AddComponent<Image>();
-  face.color = kCard;
-  face.cornerRadius = 24;
+  DialogPanel panel = MakeDialogPanel(world, "bgImage", {460, 640}, "", "close");
+  panel.root->transform.SetParent(&root);
+  GameObject& card = *panel.card;
 
   GameObject& badge = UiElement(world, "ad_sponsored", &card, {-176, -284}, {76, 30});
   auto& badgeFace = badge.AddComponent<Image>();
   badgeFace.color = {0.98f, 0.78f, 0.3f, 1};
   badgeFace.cornerRadius = 8;
-  Text& sponsored = CardText(world, "ad_sponsored_text", badge, {0, 0}, {76, 30}, 16, kInk, true);
+  Text& sponsored = DialogText(world, "ad_sponsored_text", badge, {0, 0}, {76, 30}, "", 16, true);
 
   GameObject& picture = UiElement(world, "ad_image", &card, {0, -110}, {410, 300});
   auto& image = picture.AddComponent<RawImage>();
-  image.color = {0.82f, 0.88f, 0.93f, 1};
+  image.color = {0.86f, 0.88f, 0.9f, 1};
 
-  Text& title = CardText(world, "ad_title", card, {0, 82}, {420, 52}, 30, kInk, true);
-  Text& description = CardText(world, "ad_description", card, {0, 160}, {420, 96}, 22, {0.33f, 0.38f, 0.45f, 1}, false);
+  Text& title = DialogText(world, "ad_title", card, {0, 82}, {420, 52}, "", DialogLook::kTitleSize, true);
+  title.fit = TextFit::Ellipsis;
+  Text& description = DialogText(world, "ad_description", card, {0, 160}, {420, 96}, "", 22);
+  description.color = {0.33f, 0.38f, 0.45f, 1};
 
-  GameObject* panel = &root;
-  CardButton(world, "close", ja ? "閉じる" : "Close", card, {0, 262}, {0.86f, 0.89f, 0.92f, 1},
-             [panel] { panel->world().Destroy(panel); })
-      .GetComponentInChildren<Text>()
-      ->color = kInk;
+  GameObject* top = &root;
+  CardButton(world, "close", ja ? "閉じる" : "Close", card, {0, 262}, 200, false, [top] { top->world().Destroy(top); });
 
-  auto& ad = root.AddComponent<IMobileNativeAd>(&back);
+  auto& ad = root.AddComponent<IMobileNativeAd>(panel.root);
   ad.AdTitle = &title;
   ad.AdDescription = &description;
   ad.AdSponcered = &sponsored;

@@ -132,7 +132,7 @@ TEST_F(AdsScene, AnInterstitialWaitsItsDelayAndOneStillLoadingIsSkipped) {
   Run("run 0.2");
   EXPECT_FALSE(Shown()["interstitial"].is_null());
   // Asked again while the next one loads (its answer comes on the next frame): skipped, not queued.
-  Run("key escape");
+  Run("press ad_close");
   Ads().maxInst->Show();
   Run("frames 2");
   EXPECT_EQ(Reported("interstitial_show"), 1u);
@@ -238,6 +238,7 @@ TEST_F(AdsScene, AResetHidesTheBannerAndTheNewSceneShowsItAgainWithFreshAdapters
   EXPECT_EQ(Reported("banner_show"), 1u) << "the new scene's adapter shows it again";
   EXPECT_FALSE(Shown()["banner"].is_null());
   // Only the new scene's interstitial adapter hears that one was closed.
+  while (!game->dialogs().open().empty()) game->dialogs().AnswerOldest(true);  // the new creature's
   W().FindObjectOfType<AdManager>()->maxInst->Show();
   Run("frames 2");
   events.clear();

@@ -13,6 +13,7 @@ class AnswerKeys : public GameFixture {
   void SetUp() override {
     Start();
     Run("frames 30\nanswer yes\nanswer yes\nrun 1");
+    events.clear();  // what the launch itself asked (the ad-type record) is not the panels'
   }
   bool Shown(const std::string& name) {
     GameObject* o = game->world().Find(name);

@@ -2,20 +2,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/DialogLook.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/ads/HouseAdLayer.h"
 #include "platform/render/ScreenLayout.h"
-#include "rules/NameRules.h"
 
 namespace pelluvia {
 namespace {
 
-constexpr Color kCard{0.96f, 0.97f, 0.98f, 1};
-constexpr Color kInk{0.12f, 0.16f, 0.21f, 1};
+// The dialogs' look (an off-white card, the confirming button filled, the refusing one outlined),
+// with the amber badge that says it is an ad.
+constexpr Color kInk = DialogLook::kInk;
 constexpr Color kSoftInk{0.33f, 0.38f, 0.45f, 1};
-constexpr Color kConfirm{0.18f, 0.5f, 0.74f, 1};
-constexpr Color kRefuse{0.86f, 0.89f, 0.92f, 1};
+constexpr Color kCornerButton{0.88f, 0.9f, 0.92f, 1};
 constexpr Color kBadge{0.98f, 0.78f, 0.3f, 1};
 
 GameObject& Element(World& world, const std::string& name, GameObject* parent, Vec2 centre, Vec2 size) {
@@ -43,25 +43,6 @@ Image& Fill(GameObject& o, Color colour, float corner) {
   return image;
 }
 
-// The text cut with "…" to about one line of `width` pixels (a CJK character takes a full em, a
-// Latin one about half).
-std::string FitLine(const std::string& text, int fontSize, float width) {
-  auto widthOf = [fontSize](std::string_view s) {
-    float w = 0;
-    for (unsigned char c : s) w += c < 0x80 ? 0.55f : (c & 0xC0) != 0x80 ? 1.0f : 0.0f;
-    return w * static_cast<float>(fontSize);
-  };
-  if (widthOf(text) <= width) return text;
-  const float room = width - widthOf("…");
-  std::string_view kept;
-  for (size_t n = 1;; ++n) {
-    std::string_view longer = rules::FirstCharacters(text, n);
-    if (longer.size() == kept.size() || widthOf(longer) > room) break;
-    kept = longer;
-  }
-  return std::string(kept) + "…";
-}
-
 std::string BadgeText(const HouseAdInventory::Ad& ad, SystemLanguage language) {
   const bool ja = language == SystemLanguage::Japanese;
   if (ad.test) return ja ? "テスト" : "TEST";
@@ -70,12 +51,15 @@ std::string BadgeText(const HouseAdInventory::Ad& ad, SystemLanguage language) {
 
 GameObject& CardButton(World& world, const char* name, const std::string& caption, GameObject& parent, Vec2 centre,
                        bool confirming) {
-  GameObject& b = Element(world, name, &parent, centre, {200, 64});
-  Fill(b, confirming ? kConfirm : kRefuse, 32);
+  GameObject& b = Element(world, name, &parent, centre, {200, DialogLook::kButtonHeight});
+  Image& face = Fill(b, DialogLook::kAccent, DialogLook::kButtonHeight / 2);
+  if (!confirming) face.outline = DialogLook::kOutline;
   b.AddComponent<Button>();
-  Label(Element(world, "label", &b, {0, 0}, {200, 64}), 24, confirming ? Color{1, 1, 1, 1} : kInk, TextAlign::Center,
-        true)
-      .Set(caption);
+  Text& label = Label(Element(world, "label", &b, {0, 0}, {200, DialogLook::kButtonHeight}),
+                      static_cast<int>(DialogLook::kTextSize), confirming ? Color{1, 1, 1, 1} : DialogLook::kAccent,
+                      TextAlign::Center, true);
+  label.fit = TextFit::Shrink;
+  label.Set(caption);
   return b;
 }
 
@@ -98,6 +82,7 @@ BannerStrip& MakeBannerStrip(World& world, HouseAdLayer& layer, const std::strin
                        TextAlign::Left, true);
   strip.text = &Label(Element(world, "ad_banner_text", &root, {-12, 12}, {420, 20}), 15, {0.8f, 0.85f, 0.9f, 1},
                       TextAlign::Left);
+  strip.title->fit = strip.text->fit = TextFit::Ellipsis;  // one line each, cut with "…"
   GameObject& badge = Element(world, "ad_banner_badge", &root, {240, 0}, {48, 22});
   Fill(badge, kBadge, 6);
   strip.badge = &Label(badge, 13, kInk, TextAlign::Center, true);
@@ -109,8 +94,8 @@ void BannerStrip::ShowAd(const HouseAdInventory::Ad& next, SystemLanguage langua
   shownFor = 0;
   picture->SetTexture(ad.picture);
   picture->gameObject().SetActive(ad.picture != nullptr);
-  title->Set(FitLine(ad.data.title, title->fontSize, 420));
-  text->Set(FitLine(ad.data.text, text->fontSize, 420));
+  title->Set(ad.data.title);
+  text->Set(ad.data.text);
   badge->Set(BadgeText(ad, language));
   // An announcement without a link is only read; a tap on it does nothing, so it is no button.
   button->enabled = !ad.data.link_url.empty();
@@ -156,14 +141,14 @@ InterstitialView& MakeInterstitial(World& world, HouseAdLayer& layer, const std:
   const float height = ad.picture ? 720 : 460, top = -height / 2;
   GameObject& card = Element(world, "ad_card", &root, {0, 10}, {480, height});
   card.GetComponent<UiRect>()->blocksPointer = true;
-  Fill(card, kCard, 24);
+  Fill(card, DialogLook::kCard, DialogLook::kCornerRadius);
   GameObject& badge = Element(world, "ad_badge", &card, {-190, top + 35}, {64, 28});
   Fill(badge, kBadge, 8);
   Label(badge, 16, kInk, TextAlign::Center, true).Set(BadgeText(ad, language));
 
   // A clear way out in the corner where players look for it.
   GameObject& close = Element(world, "ad_close", &card, {200, top + 38}, {60, 60});
-  Fill(close, kRefuse, 30);
+  Fill(close, kCornerButton, 30);
   close.AddComponent<Button>().onClick = [&view] { view.Close(); };
   Label(Element(world, "label", &close, {0, -2}, {60, 60}), 34, kInk, TextAlign::Center, true).Set("×");
 
