@@ -2,6 +2,7 @@
 # Starts a private PostgreSQL cluster for the tests, on loopback only, in STATE_DIR.
 #   start-test-postgres.sh start STATE_DIR   -> writes STATE_DIR/conninfo, prints it
 #   start-test-postgres.sh stop STATE_DIR    -> stops the cluster and removes STATE_DIR
+#   start-test-postgres.sh crash STATE_DIR   -> stops it as a crash would (immediate), starts it again
 # As root the cluster runs as the postgres user (PostgreSQL refuses to run as root).
 set -euo pipefail
 
@@ -25,6 +26,11 @@ stop_cluster() {
 }
 
 case "$ACTION" in
+  crash)
+    # restart keeps the options the cluster was started with (its postmaster.opts)
+    as_owner "$PG_BIN/pg_ctl" -D "$STATE_DIR/data" -l "$STATE_DIR/server.log" -m immediate -w -t 60 restart >/dev/null
+    exit 0
+    ;;
   stop)
     stop_cluster
     rm -rf "$STATE_DIR"

@@ -29,6 +29,8 @@ class ServerProcess {
   const std::string& logPath() const { return logPath_; }
   // SIGTERM, then waits; returns the exit status (or -1 if it had to be killed).
   int Stop();
+  // SIGKILL, then waits: a crash, with no chance to finish anything.
+  void Kill();
 
  private:
   bool TryStart(const std::vector<std::string>& args);

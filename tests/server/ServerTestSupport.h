@@ -43,8 +43,10 @@ class BackendTest : public ::testing::TestWithParam<Backend> {
     if (GetParam() == Backend::kPostgres && TestPostgresConninfo().empty()) {
       GTEST_SKIP() << "PELLUVIA_TEST_PG is not set";
     }
-    store_ = std::make_unique<TestStore>(GetParam());
+    store_ = std::make_unique<TestStore>(GetParam(), PrivateCluster());
   }
+  // A test that crashes the database wants a cluster of its own.
+  virtual bool PrivateCluster() const { return false; }
   TestStore& store() { return *store_; }
 
  private:

@@ -39,11 +39,18 @@ std::string TestPostgresConninfo() {
   return text;
 }
 
-TestStore::TestStore(Backend backend) : backend_(backend) {
+TestStore::TestStore(Backend backend, bool privateCluster) : backend_(backend) {
   char path[] = "/tmp/pelluvia-server-test-XXXXXX";
   if (!mkdtemp(path)) throw std::runtime_error("mkdtemp failed");
   dir_ = path;
-  if (backend_ == Backend::kPostgres) {
+  if (backend_ == Backend::kPostgres && privateCluster) {
+    cluster_ = dir_ + "-pg";
+    const std::string start = std::string(PELLUVIA_SOURCE_DIR) + "/scripts/start-test-postgres.sh start " + cluster_ +
+                              " > /dev/null";
+    if (std::system(start.c_str()) != 0) throw std::runtime_error("cannot start a private PostgreSQL");
+    conninfo_ = ReadFile(cluster_ + "/conninfo");
+    while (!conninfo_.empty() && (conninfo_.back() == '\n' || conninfo_.back() == ' ')) conninfo_.pop_back();
+  } else if (backend_ == Backend::kPostgres) {
     const std::string admin = TestPostgresConninfo();
     std::mt19937_64 random{std::random_device{}()};
     database_ = "pelluvia_test_" + std::to_string(getpid()) + "_" + std::to_string(random() % 1000000000);
@@ -53,6 +60,10 @@ TestStore::TestStore(Backend backend) : backend_(backend) {
 }
 
 TestStore::~TestStore() {
+  if (!cluster_.empty()) {
+    const std::string stop = std::string(PELLUVIA_SOURCE_DIR) + "/scripts/start-test-postgres.sh stop " + cluster_;
+    (void)std::system(stop.c_str());
+  }
   if (!database_.empty()) {
     try {
       RunOnAdminDatabase(TestPostgresConninfo(), "DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");

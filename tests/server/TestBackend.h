@@ -19,7 +19,9 @@ std::string TestPostgresConninfo();
 
 class TestStore {
  public:
-  explicit TestStore(Backend backend);
+  // `privateCluster`: on PostgreSQL, a cluster of its own (which the test may crash) instead of a
+  // database on the shared one.
+  explicit TestStore(Backend backend, bool privateCluster = false);
   ~TestStore();
 
   Backend backend() const { return backend_; }
@@ -28,6 +30,8 @@ class TestStore {
   std::vector<std::string> StoreArgs() const;
   // Starts a server on this store; `extra` is added to its command line.
   std::unique_ptr<ServerProcess> Start(const std::vector<std::string>& extra = {});
+  // The state folder of the private cluster (for scripts/start-test-postgres.sh), or empty.
+  const std::string& privateCluster() const { return cluster_; }
   // Runs an admin subcommand on this store.
   CommandResult Admin(std::vector<std::string> args) const;
 
@@ -36,6 +40,7 @@ class TestStore {
   std::string dir_;
   std::string database_;
   std::string conninfo_;
+  std::string cluster_;
   int servers_ = 0;
 };
 
