@@ -7,11 +7,13 @@
 #include "care/CareClock.h"
 #include "care/TimeManager.h"
 #include "creature/Player.h"
+#include "platform/Toasts.h"
 #include "platform/http/HttpAwait.h"
 #include "rules/JsonRecords.h"
 #include "rules/ReplyCheck.h"
 #include "rules/UrlEscape.h"
 #include "rules/UserId.h"
+#include "ui/WaitingIndicator.h"
 
 namespace pelluvia {
 namespace {
@@ -47,6 +49,7 @@ void DataTransferManager::_issue(bool isLangJa) {
   url += "&user_id=" + GetUserId();
   url += "&issuer_key=" + GetIssuerKey();
   Log::Info("{}", url.substr(0, url.find("&issuer_key=")));  // the key stays out of the log
+  WaitingIndicator::Begin(world());
   StartCoroutine(GetJson(url, [this, isLangJa](std::string body) { _onAddReply(body, isLangJa); }));
 }
 
@@ -57,7 +60,21 @@ void DataTransferManager::_onAddReply(const std::string& body, bool isLangJa) {
     Dialog::ShowTitleDialog(world(), isLangJa ? "エラーが発生しました" : "An error has occured.");
     return;
   }
-  Dialog::ShowNormalDialog(world(), result->title.value_or(""), result->text.value_or(""));
+  const std::string code = result->code.value_or("");
+  if (code.empty()) {
+    Dialog::ShowNormalDialog(world(), result->title.value_or(""), result->text.value_or(""));
+    return;
+  }
+  // The code is long to copy by hand onto another device: the dialog offers to copy it.
+  World* w = &world();
+  Dialog::SetNormalLabels(world());
+  world().services().dialogs->ShowMessageWithAction(
+      result->title.value_or(""), result->text.value_or(""), isLangJa ? "コードをコピー" : "Copy code",
+      [w, code, isLangJa] {
+        w->services().system->SetClipboardText(code);
+        if (w->services().toasts) w->services().toasts->Post(isLangJa ? "コードをコピーしました" : "Code copied");
+      },
+      [](bool) {});
 }
 
 void DataTransferManager::StartGetData() {
@@ -70,6 +87,7 @@ void DataTransferManager::GetData(const std::string& code) {
   const std::string typed = WithoutLineBreaks(code);
   std::string url = Define::Instance().DATA_TRANSFER_GET_URL + "&request_key=" + RequestKeyFor(typed) +
                     "&code=" + UrlEscape(typed);
+  WaitingIndicator::Begin(world());
   StartCoroutine(GetJson(url, [this, isLangJa](std::string body) { _onGetReply(body, isLangJa); }));
 }
 
@@ -109,6 +127,7 @@ void DataTransferManager::_showGetFailure(bool isLangJa) {
 
 Routine DataTransferManager::GetJson(std::string url, std::function<void(std::string)> callback) {
   http::Response reply = co_await http_get(std::move(url));
+  WaitingIndicator::End(world());
   if (!IsJson(reply)) {
     Log::Info("{}", reply.error);
     callback("");

@@ -4,7 +4,9 @@ namespace pelluvia {
 
 nlohmann::json OpenDialog::ToJson() const {
   nlohmann::json labels = kind == "choice" ? nlohmann::json::array({confirm, refuse}) : nlohmann::json::array({single});
-  return {{"kind", kind}, {"title", title}, {"text", text}, {"labels", labels}};
+  nlohmann::json j = {{"kind", kind}, {"title", title}, {"text", text}, {"labels", labels}};
+  if (!actionLabel.empty()) j["action"] = actionLabel;
+  return j;
 }
 
 void DialogStack::SetLabels(const std::string& confirm, const std::string& refuse, const std::string& single) {
@@ -17,6 +19,23 @@ void DialogStack::Open(const char* kind, const std::string& title, const std::st
   OpenDialog d{kind, title, text, confirm_, refuse_, single_, std::move(cb), nextId_++};
   if (events_) events_->Emit("dialog", d.ToJson());
   open_.push_back(std::move(d));
+}
+
+void DialogStack::ShowMessageWithAction(const std::string& title, const std::string& text,
+                                        const std::string& actionLabel, std::function<void()> action,
+                                        DialogCallback cb) {
+  OpenDialog d{"message", title, text, confirm_, refuse_, single_, std::move(cb), nextId_++};
+  d.actionLabel = actionLabel;
+  d.action = std::move(action);
+  if (events_) events_->Emit("dialog", d.ToJson());
+  open_.push_back(std::move(d));
+}
+
+bool DialogStack::ActOnTop() {
+  if (open_.empty() || !open_.back().action) return false;
+  auto action = open_.back().action;  // a copy: the action may open or close dialogs
+  action();
+  return true;
 }
 
 void DialogStack::Answer(size_t index, bool yes) {

@@ -16,6 +16,8 @@ struct OpenDialog {
   std::string confirm, refuse, single;
   DialogCallback callback;
   long long id = 0;  // unique for the life of the service
+  std::string actionLabel;           // a message dialog's extra button, when it has one
+  std::function<void()> action;
   nlohmann::json ToJson() const;
 };
 
@@ -35,6 +37,10 @@ class DialogStack : public IDialogService {
   long long lastShownId() const override { return nextId_ - 1; }
   void Close(long long id) override;
 
+  void ShowMessageWithAction(const std::string& title, const std::string& text, const std::string& actionLabel,
+                             std::function<void()> action, DialogCallback cb) override;
+  // Presses the top dialog's extra button; false when it has none.
+  bool ActOnTop();
   // Answers a dialog (a message dialog's one button whatever `yes` is); false when none is open.
   bool AnswerOldest(bool yes);
   bool AnswerTop(bool yes);

@@ -22,6 +22,14 @@ class IDialogService {
   // Closes an open dialog the game no longer needs, unanswered: its callback never runs. An id
   // that is no longer open is ignored.
   virtual void Close(long long id) = 0;
+  // A message dialog with one more button, `actionLabel`, that runs `action` and leaves the
+  // dialog open (copy the code it shows). A service without such a button shows the message.
+  virtual void ShowMessageWithAction(const std::string& title, const std::string& text, const std::string& actionLabel,
+                                     std::function<void()> action, DialogCallback cb) {
+    (void)actionLabel;
+    (void)action;
+    ShowMessage(title, text, std::move(cb));
+  }
 };
 
 }  // namespace pelluvia

@@ -2,10 +2,13 @@
 // the user id, the code entry panel, and a redeem reply checked before anything is stored.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "care/CareClock.h"
 #include "online/DataTransferCodeInputPanel.h"
 #include "online/DataTransferManager.h"
 #include "online_world.h"
+#include "ui/WaitingIndicator.h"
 #include "rules/DateString.h"
 
 namespace pelluvia::test {
@@ -55,6 +58,47 @@ TEST_F(DataTransferTest, IssueSendsEscapedNameDateAndUserIdAndShowsTheReply) {
   EXPECT_EQ(shown.kind, "message");
   EXPECT_EQ(shown.title, "Save-code");
   EXPECT_EQ(shown.text, "Your code: ABCD-EFGH-JKMN");
+}
+
+// From the request to its late reply a waiting card is up; the reply's dialog offers to copy the
+// code; the request says the game's language, so the server can word the dialog in it alone.
+TEST_F(DataTransferTest, WaitingShowsUntilALateReplyAndTheCodeCopies) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::string language;
+  server.Handle("/dataTransfer_add", [released, &language](const httplib::Request& req) {
+    language = req.get_header_value("Accept-Language");
+    released.wait();
+    return FakeMakerServer::Reply{200, R"({"title":"Save-code","text":"Your code: ABCD-EFGH","code":"ABCD-EFGH"})"};
+  });
+  Start(SystemLanguage::Japanese);
+  http.SetDefaultHeaders({"Accept-Language: ja"});
+  manager().AddData();
+  dialogs.AnswerOldest(true);
+  Frames(10);
+  auto* waiting = world->FindObjectOfType<WaitingIndicator>();
+  ASSERT_NE(waiting, nullptr) << "the card is up while the server is slow";
+  EXPECT_EQ(waiting->pending(), 1);
+  EXPECT_TRUE(dialogs.open().empty());
+  release.set_value();
+  ASSERT_TRUE(RunUntilDialog());
+  EXPECT_EQ(world->FindObjectOfType<WaitingIndicator>(), nullptr) << "and gone with the reply";
+  EXPECT_EQ(language, "ja");
+
+  const OpenDialog& shown = dialogs.open()[0];
+  EXPECT_EQ(shown.kind, "message");
+  EXPECT_EQ(shown.actionLabel, "コードをコピー");
+  EXPECT_TRUE(dialogs.ActOnTop());
+  EXPECT_EQ(system->clipboard, "ABCD-EFGH");
+  EXPECT_EQ(dialogs.open().size(), 1u) << "copying leaves the dialog open";
+}
+
+TEST_F(DataTransferTest, AFailedRequestAlsoTakesTheWaitingCardAway) {
+  server.Set("/dataTransfer_get", {404, "no such code", "text/plain"});
+  Start();
+  manager().GetData("NOPE");
+  ASSERT_TRUE(RunUntilDialog());
+  EXPECT_EQ(world->FindObjectOfType<WaitingIndicator>(), nullptr);
 }
 
 TEST_F(DataTransferTest, UnnamedCreatureSendsAnEmptyName) {

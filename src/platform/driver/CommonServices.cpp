@@ -13,7 +13,10 @@ CommonServices::CommonServices(const std::string& dataDir, SystemLanguage langua
       notifications(&events),
       analytics(&events),
       ads(&events, language, dev),
-      system(std::make_unique<HeadlessSystem>(&events, language, dev)) {}
+      system(std::make_unique<HeadlessSystem>(&events, language, dev)) {
+  // The maker's server words its replies (the save-code dialog) in the player's language.
+  http.SetDefaultHeaders({language == SystemLanguage::Japanese ? "Accept-Language: ja" : "Accept-Language: en"});
+}
 
 Services CommonServices::Make(IClock* clock, IDialogService* dialogs) {
   Services s;

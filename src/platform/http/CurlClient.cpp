@@ -104,13 +104,14 @@ struct Transfer {
       Curl()->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postBody->size()));
       Curl()->easy_setopt(easy, CURLOPT_POSTFIELDS, request.postBody->data());
       const std::string type = "Content-Type: " + request.contentType;
-      headers = Curl()->slist_append(nullptr, type.c_str());
+      headers = Curl()->slist_append(headers, type.c_str());
       // A collector that wants a 100 Continue first would cost a round trip per hit.
       headers = Curl()->slist_append(headers, "Expect:");
-      Curl()->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     } else {
       Curl()->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
+    for (const std::string& line : request.headers) headers = Curl()->slist_append(headers, line.c_str());
+    if (headers) Curl()->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     Curl()->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     Curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     Curl()->easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
@@ -249,6 +250,7 @@ CurlClient::~CurlClient() {
 }
 
 void CurlClient::Submit(Request request, std::function<void(Response)> onDone) {
+  request.headers.insert(request.headers.end(), defaultHeaders_.begin(), defaultHeaders_.end());
   CURLM* m = nullptr;
   {
     std::lock_guard lock(impl_->mutex);

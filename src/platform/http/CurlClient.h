@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelluvia::http {
 
@@ -18,6 +19,8 @@ struct Request {
   // Set: a POST of this body with `contentType`; unset: a GET.
   std::optional<std::string> postBody = std::nullopt;
   std::string contentType = "application/json";
+  // More header lines ("Accept-Language: ja"); the client's own ones are added to them.
+  std::vector<std::string> headers = {};
   // Optional work on a successful body (a picture decode), run on the worker so it never holds up
   // a frame; its result arrives in Response::decoded. Null from it, or a throw, fails the request.
   std::function<std::shared_ptr<const void>(std::string_view body)> decode = nullptr;
@@ -41,6 +44,8 @@ class CurlClient {
   CurlClient(const CurlClient&) = delete;
   CurlClient& operator=(const CurlClient&) = delete;
 
+  // Header lines sent with every request from now on (the game's language); set before requests.
+  void SetDefaultHeaders(std::vector<std::string> lines) { defaultHeaders_ = std::move(lines); }
   // Thread-safe. `onDone` runs later, once, inside Poll().
   void Submit(Request request, std::function<void(Response)> onDone);
   // Runs the callbacks of every transfer finished so far, on the calling thread.
@@ -55,6 +60,7 @@ class CurlClient {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  std::vector<std::string> defaultHeaders_;
 };
 
 }  // namespace pelluvia::http

@@ -24,6 +24,7 @@ int DrawnDialogs::ButtonAt(const OpenDialog& d, Vec2 p) const {
   if (it == buttons_.end()) return -1;
   if (it->second.confirm.Contains(p)) return 1;
   if (d.kind == "choice" && it->second.refuse.Contains(p)) return 0;
+  if (d.action && it->second.refuse.Contains(p)) return 2;  // the extra button sits where a refusal would
   return -1;
 }
 
@@ -37,7 +38,10 @@ void DrawnDialogs::PointerUp(Vec2 canvas) {
   if (open().empty()) return;
   const int armed = open().back().id == armedDialog_ ? armed_ : -1;
   armed_ = -1;
-  if (armed >= 0 && ButtonAt(open().back(), canvas) == armed) AnswerTop(armed == 1);
+  if (armed >= 0 && ButtonAt(open().back(), canvas) == armed) {
+    if (armed == 2) ActOnTop();
+    else AnswerTop(armed == 1);
+  }
 }
 
 void DrawnDialogs::Draw(FrameRenderer& renderer, const ScreenLayout& layout) {
@@ -90,22 +94,23 @@ void DrawnDialogs::DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, 
 
   const float by = card.y + card.h - kPadding - kButtonHeight;
   const bool choice = s.kind == "choice";
-  const float bw = choice ? (inner - kGap) / 2 : inner;
+  const bool two = choice || static_cast<bool>(s.action);  // a message with an extra button has two too
+  const float bw = two ? (inner - kGap) / 2 : inner;
   // The confirming button is on the right of a choice, filled; the refusing one is outlined.
   Buttons& b = buttons_[s.id];
-  b.confirm = {card.x + kPadding + (choice ? bw + kGap : 0), by, bw, kButtonHeight};
-  b.refuse = {card.x + kPadding, by, choice ? bw : 0, kButtonHeight};
+  b.confirm = {card.x + kPadding + (two ? bw + kGap : 0), by, bw, kButtonHeight};
+  b.refuse = {card.x + kPadding, by, two ? bw : 0, kButtonHeight};
   const int armed = armedDialog_ == s.id ? armed_ : -1;
   const std::string& confirmLabel = choice ? s.confirm : s.single;
   Color fill = armed == 1 ? Color{kAccent.r * 0.75f, kAccent.g * 0.75f, kAccent.b * 0.75f, 1} : kAccent;
   shapes.Fill(px(b.confirm), kButtonHeight / 2 * k, ToSdl(fill));
   renderer.DrawText(base + 2, 0, confirmLabel, kTextSize, true, {1, 1, 1, 1}, 1, false, px(b.confirm), 1, true,
                     TextFit::Shrink);
-  if (choice) {
-    if (armed == 0) shapes.Fill(px(b.refuse), kButtonHeight / 2 * k, SDL_Color{30, 117, 158, 40});
+  if (two) {
+    if (armed == 0 || armed == 2) shapes.Fill(px(b.refuse), kButtonHeight / 2 * k, SDL_Color{30, 117, 158, 40});
     shapes.Stroke(px(b.refuse), kButtonHeight / 2 * k, std::max(1.0f, DialogLook::kOutline * k), ToSdl(kAccent));
-    renderer.DrawText(base + 3, 0, s.refuse, kTextSize, true, kAccent, 1, false, px(b.refuse), 1, true,
-                      TextFit::Shrink);
+    renderer.DrawText(base + 3, 0, choice ? s.refuse : s.actionLabel, kTextSize, true, kAccent, 1, false,
+                      px(b.refuse), 1, true, TextFit::Shrink);
   }
 }
 

@@ -28,7 +28,7 @@ class DrawnDialogs : public DialogStack {
   struct Buttons {
     PixelRect confirm, refuse;  // canvas pixels, from the last draw
   };
-  // 1 confirm, 0 refuse, -1 none, for the top dialog's button under the pointer.
+  // 1 confirm, 0 refuse, 2 the extra button, -1 none, for the top dialog's button under the pointer.
   int ButtonAt(const OpenDialog& d, Vec2 canvas) const;
   void DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, const OpenDialog& d);
 
