@@ -90,7 +90,9 @@ SqlitePreferences::Outcome SqlitePreferences::Failed(const char* what, int rc) {
   const int sysErrno = db_ ? sqlite3_system_errno(db_) : 0;
   spdlog::error("preference store: {} {}: {} (code {}{}{})", what, path_, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc),
                 extended, sysErrno ? ", " : "", sysErrno ? std::strerror(sysErrno) : "");
-  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return Outcome::Damaged;
+  // Our statements are fixed: an error in them comes from what the file holds (no table of ours,
+  // a schema format number SQLite never had).
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR) return Outcome::Damaged;
   trouble_ = TroubleOf(primary, sysErrno);
   return Outcome::Unavailable;
 }
@@ -101,7 +103,7 @@ SqlitePreferences::Outcome SqlitePreferences::OpenConnection(int flags, const st
   if (rc != SQLITE_OK) {
     Outcome o = Failed("cannot open", rc);
     Close();
-    return o == Outcome::Damaged ? o : Outcome::Unavailable;
+    return o;
   }
   sqlite3_busy_timeout(db_, 2000);
   return Outcome::Ok;
@@ -190,14 +192,7 @@ SqlitePreferences::Outcome SqlitePreferences::CreateSchema() {
 SqlitePreferences::Outcome SqlitePreferences::ReadValues() {
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
-  if (rc != SQLITE_OK) {
-    // No table of ours under our version number: not our store.
-    if ((sqlite3_extended_errcode(db_) & 0xff) == SQLITE_ERROR) {
-      spdlog::error("preference store: {} is not the game's store: {}", path_, sqlite3_errmsg(db_));
-      return Outcome::Damaged;
-    }
-    return Failed("cannot read", rc);
-  }
+  if (rc != SQLITE_OK) return Failed("cannot read", rc);  // no table of ours under our version: not our store
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const char* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     if (!key) continue;

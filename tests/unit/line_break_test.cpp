@@ -30,6 +30,9 @@ TEST(LineBreak, JapaneseAndEnglishBreakWhereReadersExpect) {
       {"水が綺麗に\nなりました！", 20, "水が綺麗に\nなりました！"},  // its own breaks stay
       {"Day 3 が来た", 6, "Day 3\nが来た"},
       {"", 5, ""},
+      // Found by fuzz_line_break: "\xC0`" once decoded as a blank, broken at and dropped.
+      {"ab\xC0`cd", 3, "ab\xC0\n`cd"},
+      {"ab\xE3\x81 cd", 3, "ab\xE3\x81\ncd"},  // a sequence cut short keeps its bytes
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -64,6 +64,13 @@ TEST(PreferenceBadFile, IsMovedAsideAndAFreshStoreStarts) {
       {"truncated to one page", [](const std::string& p) { MakeStore(p); WriteFile(p, ReadFile(p).substr(0, 4096)); }},
       {"truncated mid page", [](const std::string& p) { MakeStore(p); WriteFile(p, ReadFile(p).substr(0, 10000)); }},
       {"index page overwritten", [](const std::string& p) { MakeStore(p); OverwriteIndexRoot(p); }},
+      // Found by fuzz_prefs: SQLite's "unsupported file format" once kept the game from starting.
+      {"schema format SQLite never had", [](const std::string& p) {
+         MakeStore(p);
+         std::string bytes = ReadFile(p);
+         bytes.replace(44, 4, "Lite");
+         WriteFile(p, bytes);
+       }},
       {"foreign database", [](const std::string& p) {
          sqlite3* db = nullptr;
          sqlite3_open(p.c_str(), &db);

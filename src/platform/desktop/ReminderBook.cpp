@@ -80,17 +80,27 @@ bool FromJson(const nlohmann::json& j, ReminderBook& b) {
 
 }  // namespace
 
+bool ParseReminderBook(std::string_view text, ReminderBook& book) {
+  ReminderBook parsed;
+  try {
+    if (FromJson(nlohmann::json::parse(text), parsed)) {
+      book = std::move(parsed);
+      return true;
+    }
+  } catch (const nlohmann::json::exception&) {
+  }
+  book = ReminderBook{};
+  return false;
+}
+
+std::string ReminderBookText(const ReminderBook& book) { return ToJson(book).dump(2) + "\n"; }
+
 ReminderBook ReadReminderBook(const std::string& path) {
   ReminderBook book;
   std::ifstream in(path, std::ios::binary);
   if (!in) return book;
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ReminderBook parsed;
-  try {
-    if (FromJson(nlohmann::json::parse(text), parsed)) return parsed;
-  } catch (const nlohmann::json::exception&) {
-  }
-  Log::Error("reminders: {} is damaged; starting from an empty schedule", path);
+  if (!ParseReminderBook(text, book)) Log::Error("reminders: {} is damaged; starting from an empty schedule", path);
   return book;
 }
 
@@ -121,7 +131,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
 }
 
 bool WriteReminderBook(const std::string& path, const ReminderBook& book) {
-  if (WriteFileAtomically(path, ToJson(book).dump(2) + "\n")) return true;
+  if (WriteFileAtomically(path, ReminderBookText(book))) return true;
   Log::Error("reminders: cannot write {}", path);
   return false;
 }

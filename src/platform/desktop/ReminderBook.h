@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelluvia {
@@ -36,6 +37,10 @@ struct ReminderBook {
 std::string ReminderBookPath(const std::string& dataDir);
 // A missing file is an empty book; a damaged one is logged and read as empty.
 ReminderBook ReadReminderBook(const std::string& path);
+// The file's text read into `book`; false (and `book` as good as empty) when it is not a book.
+bool ParseReminderBook(std::string_view text, ReminderBook& book);
+// The file's text of a book.
+std::string ReminderBookText(const ReminderBook& book);
 // Writes a temporary file, syncs it, renames it over `path` and syncs the folder. False on failure.
 bool WriteReminderBook(const std::string& path, const ReminderBook& book);
 

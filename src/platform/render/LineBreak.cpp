@@ -17,9 +17,23 @@ std::vector<Piece> CodePoints(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     const size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-    const size_t len = std::min(n, s.size() - i);
+    size_t len = std::min(n, s.size() - i);
     char32_t c = len == 1 ? b : b & (0x7F >> len);
-    for (size_t k = 1; k < len; ++k) c = c << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    bool whole = len == n;
+    for (size_t k = 1; k < len; ++k) {
+      const auto next = static_cast<unsigned char>(s[i + k]);
+      whole = whole && (next & 0xC0) == 0x80;
+      c = c << 6 | (next & 0x3F);
+    }
+    // A byte that starts no well-formed sequence (cut short, overlong, a surrogate) stands alone
+    // as a replacement character: it never reads as a blank to break at and drop.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (n > 1 && (!whole || c < kLeast[n] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) {
+      len = 1;
+      c = U'\uFFFD';
+    } else if (n == 1 && b >= 0x80) {
+      c = U'\uFFFD';
+    }
     out.push_back({s.substr(i, len), c});
     i += len;
   }
