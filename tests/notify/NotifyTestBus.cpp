@@ -1,5 +1,7 @@
 #include "NotifyTestBus.h"
 
+#include "TestBusService.h"
+
 #include <gio/gio.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <future>
 
 namespace pelluvia::testing {
 
@@ -115,96 +116,23 @@ void OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const 
 }  // namespace
 
 RecordingNotificationServer::RecordingNotificationServer(const std::string& busAddress) {
-  std::promise<bool> started;
-  auto result = started.get_future();
-  thread_ = std::thread([this, busAddress, &started] {
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    GMainLoop* loop = g_main_loop_new(context, FALSE);
-    GError* error = nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        busAddress.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    bool ok = bus != nullptr;
-    if (ok) {
-      GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
-      static const GDBusInterfaceVTable vtable = {OnMethod, nullptr, nullptr, {}};
-      ok = g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0], &vtable,
-                                             this, nullptr, nullptr) > 0;
-      g_dbus_node_info_unref(node);
-      GVariant* reply = g_dbus_connection_call_sync(
-          bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-          g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-          5000, nullptr, nullptr);
-      guint32 answer = 0;
-      if (reply) {
-        g_variant_get(reply, "(u)", &answer);
-        g_variant_unref(reply);
-      }
-      ok = ok && answer == 1;  // primary owner
-    }
-    if (error) g_error_free(error);
-    {
-      std::lock_guard lock(mu_);
-      loop_ = loop;
-      bus_ = bus;
-    }
-    started.set_value(ok);
-    if (ok) g_main_loop_run(loop);
-    if (bus) {
-      g_dbus_connection_close_sync(bus, nullptr, nullptr);
-      g_object_unref(bus);
-    }
-    g_main_loop_unref(loop);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-  });
-  ready_ = result.get();
+  static const GDBusInterfaceVTable vtable = {OnMethod, nullptr, nullptr, {}};
+  service_ = std::make_unique<ServiceThread>(busAddress, kInterface, "/org/freedesktop/Notifications", &vtable, this,
+                                             "org.freedesktop.Notifications");
 }
 
-RecordingNotificationServer::~RecordingNotificationServer() {
-  GMainLoop* loop;
-  {
-    std::lock_guard lock(mu_);
-    loop = static_cast<GMainLoop*>(loop_);
-  }
-  if (loop && ready_) {
-    // Quit from the loop's own context so it cannot be missed before the loop runs.
-    GMainContext* context = g_main_loop_get_context(loop);
-    g_main_context_invoke(context, [](gpointer l) -> gboolean {
-      g_main_loop_quit(static_cast<GMainLoop*>(l));
-      return G_SOURCE_REMOVE;
-    }, loop);
-  }
-  if (thread_.joinable()) thread_.join();
-}
+RecordingNotificationServer::~RecordingNotificationServer() = default;
+
+bool RecordingNotificationServer::ready() const { return service_->ready(); }
 
 void RecordingNotificationServer::Click(uint32_t id) {
-  GMainLoop* loop;
-  {
-    std::lock_guard lock(mu_);
-    loop = static_cast<GMainLoop*>(loop_);
-  }
-  if (!loop) return;
-  struct Job {
-    GDBusConnection* bus;
-    uint32_t id;
-  };
-  auto* job = new Job{static_cast<GDBusConnection*>(bus_), id};
-  g_main_context_invoke(g_main_loop_get_context(loop), [](gpointer data) -> gboolean {
-    auto* j = static_cast<Job*>(data);
+  service_->Invoke([id](GDBusConnection* bus) {
     const char* path = "/org/freedesktop/Notifications";
     const char* iface = "org.freedesktop.Notifications";
-    g_dbus_connection_emit_signal(j->bus, nullptr, path, iface, "ActionInvoked", g_variant_new("(us)", j->id, "default"),
-                                  nullptr);
-    g_dbus_connection_emit_signal(j->bus, nullptr, path, iface, "NotificationClosed", g_variant_new("(uu)", j->id, 2u),
-                                  nullptr);
-    g_dbus_connection_flush_sync(j->bus, nullptr, nullptr);
-    delete j;
-    return G_SOURCE_REMOVE;
-  }, job);
+    g_dbus_connection_emit_signal(bus, nullptr, path, iface, "ActionInvoked", g_variant_new("(us)", id, "default"), nullptr);
+    g_dbus_connection_emit_signal(bus, nullptr, path, iface, "NotificationClosed", g_variant_new("(uu)", id, 2u), nullptr);
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  });
 }
 
 uint32_t RecordingNotificationServer::OnNotify(NotifyCall call) {

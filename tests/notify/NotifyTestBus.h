@@ -7,12 +7,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace pelluvia::testing {
+
+class ServiceThread;
 
 class PrivateSessionBus {
  public:
@@ -37,7 +40,7 @@ class RecordingNotificationServer {
  public:
   explicit RecordingNotificationServer(const std::string& busAddress);
   ~RecordingNotificationServer();
-  bool ready() const { return ready_; }
+  bool ready() const;
 
   std::vector<NotifyCall> notified();
   std::vector<uint32_t> closed();
@@ -53,17 +56,12 @@ class RecordingNotificationServer {
   void OnClose(uint32_t id);
 
  private:
-  void Serve(const std::string& address);
-
-  std::thread thread_;
   std::mutex mu_;
   std::condition_variable changed_;
   std::vector<NotifyCall> notified_;
   std::vector<uint32_t> closed_;
   uint32_t nextId_ = 1;
-  bool ready_ = false;
-  void* loop_ = nullptr;  // GMainLoop
-  void* bus_ = nullptr;   // GDBusConnection, used on the server's thread
+  std::unique_ptr<ServiceThread> service_;  // last: it stops before what its calls use goes
 };
 
 }  // namespace pelluvia::testing

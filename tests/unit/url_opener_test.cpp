@@ -37,6 +37,13 @@ TEST(UrlOpener, OnlyWebAddressesWithAHostReachTheOpener) {
       {"https://example.org\\@evil.test", false},
       {"ftp://example.org/", false},
       {"  https://example.org/", false},
+      {"https:example.org", false},
+      {"https://#top", false},
+      {"https://example.org/\tx", false},
+      {"https://example.org/\x7f", false},
+      {"https://example.org/#top", true},
+      {"https://\xe4\xbe\x8b\xe3\x81\x88.jp/", true},  // a host in Japanese script
+      {"https://pelluvia.example/privacy?a=1&b=$(id);`id`|x", true},  // one argument, never a shell's
   };
   for (const Case& c : cases) {
     Opened sink;

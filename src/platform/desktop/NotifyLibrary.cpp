@@ -8,7 +8,7 @@ namespace {
 void* OpenOrLog(const char* soname) {
   std::string error;
   void* library = DynamicLibrary::Open(soname, error);
-  if (!library) spdlog::error("reminders: {} cannot be loaded ({})", soname, error);
+  if (!library) spdlog::error("desktop: {} cannot be loaded ({})", soname, error);
   return library;
 }
 
@@ -25,7 +25,14 @@ GioApi* OpenGio() {
       "g_main_context_default", api.main_context_default)("g_main_context_acquire", api.main_context_acquire)(
       "g_main_context_release", api.main_context_release)("g_main_context_prepare", api.main_context_prepare)(
       "g_main_context_query", api.main_context_query)("g_main_context_check", api.main_context_check)(
-      "g_main_context_dispatch", api.main_context_dispatch)("g_signal_connect_data", api.signal_connect_data);
+      "g_main_context_dispatch", api.main_context_dispatch)("g_signal_connect_data", api.signal_connect_data)(
+      "g_dbus_connection_get_unique_name", api.dbus_connection_get_unique_name)(
+      "g_dbus_connection_signal_subscribe", api.dbus_connection_signal_subscribe)(
+      "g_dbus_connection_signal_unsubscribe", api.dbus_connection_signal_unsubscribe)(
+      "g_variant_new_parsed", api.variant_new_parsed)("g_main_context_new", api.main_context_new)(
+      "g_main_context_push_thread_default", api.main_context_push_thread_default)(
+      "g_main_context_pop_thread_default", api.main_context_pop_thread_default)(
+      "g_main_context_iteration", api.main_context_iteration)("g_main_context_unref", api.main_context_unref);
   return bind.ok() ? &api : nullptr;  // kept loaded for the life of the process
 }
 

@@ -1,5 +1,5 @@
-// libnotify and GIO, loaded when reminders are shown or closed rather than linked: the game
-// itself needs them only to close a reminder it finds on screen, and loading the GLib object
+// libnotify and GIO, loaded when reminders are shown or closed (GIO also when an address is opened)
+// rather than linked: the game itself needs them only for those, and loading the GLib object
 // system with them costs every start a few milliseconds before its first line runs.
 #pragma once
 #include <gio/gio.h>
@@ -34,6 +34,20 @@ struct GioApi {
   void (*main_context_dispatch)(GMainContext* context);
   gulong (*signal_connect_data)(gpointer instance, const gchar* signal, GCallback handler, gpointer data,
                                 GClosureNotify destroy, GConnectFlags flags);
+  // The desktop portal's requests answer by a signal, waited for on a context of the caller's own.
+  const gchar* (*dbus_connection_get_unique_name)(GDBusConnection* connection);
+  guint (*dbus_connection_signal_subscribe)(GDBusConnection* connection, const gchar* sender,
+                                           const gchar* interface_name, const gchar* member,
+                                           const gchar* object_path, const gchar* arg0, GDBusSignalFlags flags,
+                                           GDBusSignalCallback callback, gpointer user_data,
+                                           GDestroyNotify user_data_free_func);
+  void (*dbus_connection_signal_unsubscribe)(GDBusConnection* connection, guint subscription_id);
+  GVariant* (*variant_new_parsed)(const gchar* format, ...);
+  GMainContext* (*main_context_new)();
+  void (*main_context_push_thread_default)(GMainContext* context);
+  void (*main_context_pop_thread_default)(GMainContext* context);
+  gboolean (*main_context_iteration)(GMainContext* context, gboolean may_block);
+  void (*main_context_unref)(GMainContext* context);
 };
 
 struct NotifyApi {

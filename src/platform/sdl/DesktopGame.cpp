@@ -54,7 +54,9 @@ DesktopGame::DesktopGame(DesktopOptions options)
       dialogs_(&common_.events) {
   if (options_.clockMicros) clock_.Set(*options_.clockMicros);
   common_.houseAdsUrl = options_.houseAdsUrl;
-  common_.system = std::make_unique<DesktopSystem>(&common_.events, options_.language, options_.dev);
+  auto system = std::make_unique<DesktopSystem>(&common_.events, options_.language, options_.dev, &common_.toasts);
+  system_ = system.get();
+  common_.system = std::move(system);
   // The window class and app id match the desktop entry.
   setenv("SDL_VIDEO_X11_WMCLASS", "pelluvia", 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "pelluvia", 0);
@@ -201,6 +203,7 @@ void DesktopGame::Frames(long long n) {
 void DesktopGame::Frame(double dt) {
   PumpEvents();
   if (quitting() || minimised_) return;
+  system_->Poll();
   world_->Step(dt);
   KeepFieldFocus();
   // A scene this step asked to replace is not shown again: the next step, which follows at once,

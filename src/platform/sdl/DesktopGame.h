@@ -23,6 +23,7 @@
 namespace pelluvia {
 
 class BackgroundAudio;
+class DesktopSystem;
 class Screen;
 
 struct DesktopOptions : LaunchOptions {
@@ -92,6 +93,7 @@ class DesktopGame : public ScriptHost {
   SDL_Renderer* sdl_ = nullptr;
   std::string rendererName_;
   BackgroundAudio* audio_ = nullptr;  // owned by common_
+  DesktopSystem* system_ = nullptr;   // owned by common_
   std::unique_ptr<PictureLoader> pictures_;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<FrameRenderer> frame_;

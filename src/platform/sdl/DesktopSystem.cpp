@@ -3,30 +3,62 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
-#include "platform/desktop/SpawnDetached.h"
+#include "platform/desktop/DesktopOpener.h"
 
 namespace pelluvia {
 
 namespace {
-// One argument, never through a shell: the address or path cannot become a command.
-void Open(const std::string& target) {
-  if (!SpawnDetached({"xdg-open", target})) spdlog::warn("no desktop opener (xdg-open) to open {:.200}", target);
-}
+// Long enough to read an address, or to see that it is on the clipboard.
+constexpr double kUnopenedToastSeconds = 8;
 }  // namespace
+
+DesktopSystem::DesktopSystem(IEventSink* events, SystemLanguage language, bool dev, Toasts* toasts)
+    : HeadlessSystem(events, language, dev), toasts_(toasts) {}
 
 void DesktopSystem::OpenWebAddress(const std::string& url) {
   HeadlessSystem::OpenWebAddress(url);
-  Open(url);
+  OpenWebAddressWithDesktop(url, [state = unopened_, url] {
+    std::lock_guard lock(state->mu);
+    state->addresses.push_back(url);
+  });
 }
 
 void DesktopSystem::OpenFile(const std::string& path) {
   HeadlessSystem::OpenFile(path);
-  Open(path);
+  OpenFileWithDesktop(path, [state = unopened_, path] {
+    std::lock_guard lock(state->mu);
+    state->files.push_back(path);
+  });
 }
 
 void DesktopSystem::SetClipboardText(const std::string& text) {
   HeadlessSystem::SetClipboardText(text);
   if (SDL_SetClipboardText(text.c_str()) != 0) spdlog::warn("clipboard: {}", SDL_GetError());
+}
+
+void DesktopSystem::Poll() {
+  std::vector<std::string> addresses, files;
+  {
+    std::lock_guard lock(unopened_->mu);
+    addresses.swap(unopened_->addresses);
+    files.swap(unopened_->files);
+  }
+  const bool ja = language() == SystemLanguage::Japanese;
+  for (const std::string& url : addresses) {
+    // The player can still paste it into a browser of their own.
+    SetClipboardText(url);
+    if (toasts_)
+      toasts_->Post((ja ? "ページを開けるブラウザが見つかりませんでした。アドレスをコピーしました：\n"
+                        : "No browser could open the page. Its address is on the clipboard:\n") +
+                        url,
+                    kUnopenedToastSeconds);
+  }
+  for (const std::string& path : files)
+    if (toasts_)
+      toasts_->Post((ja ? "画像を表示できるアプリが見つかりませんでした。保存先：\n"
+                        : "No viewer could show the picture. It is saved at:\n") +
+                        path,
+                    kUnopenedToastSeconds);
 }
 
 }  // namespace pelluvia
