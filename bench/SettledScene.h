@@ -17,7 +17,9 @@ struct SettledScene {
   std::filesystem::path dir;
   std::unique_ptr<HeadlessGame> game;
 
-  explicit SettledScene(SystemLanguage language = SystemLanguage::English, const char* name = "frame")
+  // `collector`: where page views go (empty: nowhere).
+  explicit SettledScene(SystemLanguage language = SystemLanguage::English, const char* name = "frame",
+                        const std::string& collector = "")
       : dir(std::filesystem::temp_directory_path() /
             ("pelluvia-" + std::string(name) + "-bench-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(dir);
@@ -31,6 +33,7 @@ struct SettledScene {
     o.out = nullptr;
     o.registerScenes = RegisterScenes;
     o.bootScene = BOOT_SCENE;
+    o.analyticsCollector = collector;
     game = std::make_unique<HeadlessGame>(std::move(o));
     game->Launch();
     game->Frames(30);

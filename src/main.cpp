@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", seed, "headless: random seed");
   cli.add_flag("--dev", dev, "development build");
   cli.add_option("--server", server, "root address of the maker's server");
+  std::string analytics, collector;
+  cli.add_option("--analytics", analytics, "on or off: page views for the maker's statistics (kept for later launches)")
+      ->check(CLI::IsMember({"on", "off"}));
+  cli.add_option("--analytics-collector", collector, "where page views go (default: the server's mp/collect)");
   cli.add_flag("--verbose", verbose, "headless: also print log lines as events");
   cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error, off");
   cli.add_option("--log-file", logFile, "write the diagnostic log to this file");
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
 
   Define::UseLanguage(language);
   if (!server.empty()) Define::UseServerRoot(server);
+  if (!collector.empty()) Define::UseAnalyticsCollector(collector);
 
   // What both back ends are told about this launch.
   auto launch = [&](LaunchOptions& o) {
@@ -129,6 +134,8 @@ int main(int argc, char** argv) {
     o.bootScene = BOOT_SCENE;
     o.assetDir = assets;
     o.houseAdsUrl = Define::Instance().HOUSE_ADS_URL;
+    o.analyticsCollector = Define::Instance().ANALYTICS_COLLECTOR_URL;
+    if (!analytics.empty()) o.analyticsOff = analytics == "off";
     o.overlays = {FaderColour};
   };
 

@@ -9,6 +9,7 @@ namespace {
 std::unique_ptr<Define> g_table;
 std::unique_ptr<SystemLanguage> g_language;
 std::string g_serverRoot;
+std::string g_analyticsCollector;
 
 std::string Setting(const char* env, const char* fallback) {
   const char* v = std::getenv(env);
@@ -32,6 +33,11 @@ void Define::UseServerRoot(const std::string& root) {
   g_table.reset();
 }
 
+void Define::UseAnalyticsCollector(const std::string& url) {
+  g_analyticsCollector = url;
+  g_table.reset();
+}
+
 Define Define::Build(SystemLanguage language) {
   const bool ja = language == SystemLanguage::Japanese;
   Define d;
@@ -47,6 +53,10 @@ Define Define::Build(SystemLanguage language) {
   d.DATA_TRANSFER_ADD_URL = d.SERVER_NOTICE_ROOT_URL + "dataTransfer_add" + d.DEFAULT_SERVAER_PARAM;
   d.OTHER_APPS_URL = d.SERVER_NOTICE_ROOT_URL + "redirect_otherapps" + d.DEFAULT_SERVAER_PARAM;
   d.HOUSE_ADS_URL = d.SERVER_NOTICE_ROOT_URL + "houseAds_index" + d.DEFAULT_SERVAER_PARAM;
+  d.ANALYTICS_PROPERTY_ID = Setting("PELLUVIA_ANALYTICS_PROPERTY_ID", "G-PELLUVIA01");
+  d.ANALYTICS_COLLECTOR_URL = !g_analyticsCollector.empty()
+                                  ? g_analyticsCollector
+                                  : Setting("PELLUVIA_ANALYTICS_COLLECTOR", (d.SERVER_NOTICE_ROOT_URL + "mp/collect").c_str());
   d.POLICY_URL = Setting("PELLUVIA_POLICY_URL", "https://pelluvia.example/privacy");
   d.IOS_STORE_ID = Setting("PELLUVIA_IOS_STORE_ID", "1234567890");
   d.IOS_STORE_URL = (ja ? "https://apps.apple.com/jp/app/id" : "https://apps.apple.com/app/id") + d.IOS_STORE_ID;

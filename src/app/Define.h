@@ -33,6 +33,8 @@ struct Define {
   std::string IMOBILE_BANNER_SPOT_ID;
   std::string IMOBILE_INTERSTITIAL_SPOT_ID;
   std::string HOUSE_ADS_URL;  // the ad layer's list of house ads
+  std::string ANALYTICS_PROPERTY_ID;    // the analytics property page views are reported to
+  std::string ANALYTICS_COLLECTOR_URL;  // where they are posted (the maker's server by default)
   std::string DEFAULA_PLAYE_NAME;
   std::string APP_TITLE;
   std::string SHARE_TEXT;
@@ -55,6 +57,9 @@ struct Define {
   // Overrides the server root for this process (the --server flag); otherwise the environment's
   // PELLUVIA_SERVER_ROOT or the local server.
   static void UseServerRoot(const std::string& root);
+  // Overrides the analytics collector for this process (the --analytics-collector flag); otherwise
+  // the environment's PELLUVIA_ANALYTICS_COLLECTOR or the server root's "mp/collect".
+  static void UseAnalyticsCollector(const std::string& url);
   // A table built for one language, for tests and for the launch table.
   static Define Build(SystemLanguage language);
 };

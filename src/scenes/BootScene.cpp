@@ -17,7 +17,8 @@ void AddTitle(World& world) {
 
 void BuildBoot(World& world) {
   AddTitle(world);
-  world.CreateObject("GoogleAnalytics").AddComponent<GoogleAnalytics>();
+  // Set before its creation hook connects the client: the constructor argument carries it.
+  world.CreateObject("GoogleAnalytics").AddComponent<GoogleAnalytics>(Define::Instance().ANALYTICS_PROPERTY_ID);
   world.CreateObject("FirstSceneManager").AddComponent<FirstSceneManager>();
 }
 

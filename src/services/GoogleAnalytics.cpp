@@ -29,8 +29,12 @@ void GoogleAnalytics::Connect() {
   }
 }
 
+// Each page view is an analytics session of its own.
 void GoogleAnalytics::SendScreenTitle(const std::string& screenTitle) {
-  if (m_ga) m_ga->SendPageView(screenTitle);
+  if (!m_ga) return;
+  m_ga->StartSession();
+  m_ga->SendAppView(screenTitle);
+  m_ga->EndSession();
 }
 
 void GoogleAnalytics::Send(World& world, const std::string& screenTitle) {

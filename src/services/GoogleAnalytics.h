@@ -6,6 +6,9 @@ namespace pelluvia {
 
 class GoogleAnalytics : public Component {
  public:
+  GoogleAnalytics() = default;
+  explicit GoogleAnalytics(std::string property) : profileId(std::move(property)) {}
+
   std::string profileId = "UA-00000000-1";
   std::string appname = "Pelluvia";
   std::string appversion = "0.0.1";

@@ -55,8 +55,11 @@ class GameFixture : public ::testing::Test {
     h.out = nullptr;
     h.registerScenes = RegisterScenes;
     h.bootScene = BOOT_SCENE;
-    // The house ads come only from a server the test names.
-    if (!o.server.empty()) h.houseAdsUrl = Define::Instance().HOUSE_ADS_URL;
+    // The house ads come from, and page views go to, only a server the test names.
+    if (!o.server.empty()) {
+      h.houseAdsUrl = Define::Instance().HOUSE_ADS_URL;
+      h.analyticsCollector = Define::Instance().ANALYTICS_COLLECTOR_URL;
+    }
     game.reset();
     game = std::make_unique<HeadlessGame>(std::move(h));
     game->events().observer = [this](const nlohmann::json& e) { events.push_back(e); };

@@ -23,8 +23,8 @@ extern char** environ;
 namespace pelluvia::servertest {
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath) {
-  std::vector<std::string> full{PELLUVIA_SERVER_BINARY};
+pid_t SpawnProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& outPath) {
+  std::vector<std::string> full{binary};
   full.insert(full.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : full) argv.push_back(a.data());
@@ -38,6 +38,10 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + full[0]);
   return pid;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath) {
+  return SpawnProgram(PELLUVIA_SERVER_BINARY, args, outPath);
 }
 
 int WaitExit(pid_t pid) {
@@ -64,6 +68,10 @@ int FreeLoopbackPort() {
   getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
   close(s);
   return ntohs(addr.sin_port);
+}
+
+int RunProgramTo(const std::string& binary, const std::vector<std::string>& args, const std::string& outPath) {
+  return WaitExit(SpawnProgram(binary, args, outPath));
 }
 
 CommandResult RunServerCommand(const std::vector<std::string>& args) {

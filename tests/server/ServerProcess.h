@@ -15,6 +15,8 @@ struct CommandResult {
 
 // Runs the server binary with `args` (no shell) and waits for it.
 CommandResult RunServerCommand(const std::vector<std::string>& args);
+// Runs `binary` with `args` (no shell), its output and errors appended to `outPath`; the exit status.
+int RunProgramTo(const std::string& binary, const std::vector<std::string>& args, const std::string& outPath);
 
 class ServerProcess {
  public:

@@ -1,9 +1,11 @@
 // A stand-in for the maker's server on an ephemeral loopback port: each route answers what the
-// test set, and every request target (raw, as sent) is kept for the test to read.
+// test set, and every request target (raw, as sent) is kept for the test to read; bodies posted to
+// the page-view collector are kept too, and its answers can be held back.
 #pragma once
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -38,6 +40,13 @@ class FakeMakerServer {
         res.set_content(r.body, r.type.c_str());
       });
     }
+    server_.Post("/mp/collect", [this](const httplib::Request& req, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      targets_.push_back(req.target);
+      collected_.push_back(req.body);
+      released_.wait(lock, [this] { return !holding_; });
+      res.status = collectStatus_;
+    });
     server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -45,6 +54,7 @@ class FakeMakerServer {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~FakeMakerServer() {
+    HoldCollector(false);
     server_.stop();
     thread_.join();
   }
@@ -69,6 +79,23 @@ class FakeMakerServer {
     }
     return out;
   }
+  // Bodies posted to /mp/collect, in arrival order.
+  std::vector<std::string> Collected() const {
+    std::lock_guard lock(mutex_);
+    return collected_;
+  }
+  // While held, the collector takes requests but answers none.
+  void HoldCollector(bool hold) {
+    {
+      std::lock_guard lock(mutex_);
+      holding_ = hold;
+    }
+    released_.notify_all();
+  }
+  void SetCollectStatus(int status) {
+    std::lock_guard lock(mutex_);
+    collectStatus_ = status;
+  }
   // The raw value of `key` in a target's query, as it travelled.
   static std::string RawParam(const std::string& target, const std::string& key) {
     size_t q = target.find('?');
@@ -88,6 +115,10 @@ class FakeMakerServer {
   std::map<std::string, Reply> replies_;
   std::map<std::string, std::function<Reply(const httplib::Request&)>> handlers_;
   std::vector<std::string> targets_;
+  std::vector<std::string> collected_;
+  std::condition_variable released_;
+  bool holding_ = false;
+  int collectStatus_ = 204;
 };
 
 }  // namespace pelluvia::test

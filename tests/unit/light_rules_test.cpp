@@ -24,6 +24,15 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
+// Keeps the page views the game reports.
+struct RecordedPages : IAnalyticsClient {
+  void Configure(const std::string&, const std::string&, const std::string&) override {}
+  void StartSession() override {}
+  void SendAppView(const std::string& page) override { pages.push_back(page); }
+  void EndSession() override {}
+  std::vector<std::string> pages;
+};
+
 class LightWorld : public ::testing::Test {
  protected:
   void SetUp() override { Open(); }
@@ -61,7 +70,7 @@ class LightWorld : public ::testing::Test {
   }
 
   testing::ScratchDir dir;
-  HeadlessAnalytics analytics{nullptr};
+  RecordedPages analytics;
   std::unique_ptr<SqlitePreferences> prefs;
   std::unique_ptr<HeadlessSystem> system;
   std::unique_ptr<World> world;

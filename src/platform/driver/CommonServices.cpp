@@ -11,11 +11,20 @@ CommonServices::CommonServices(const std::string& dataDir, SystemLanguage langua
       events(&noTime_, out),
       storeReport(*prefs, language, toasts),
       notifications(&events),
-      analytics(&events),
+      analytics(&events, prefs.get()),
       ads(&events, language, dev),
       system(std::make_unique<HeadlessSystem>(&events, language, dev)) {
   // The maker's server words its replies (the save-code dialog) in the player's language.
   http.SetDefaultHeaders({language == SystemLanguage::Japanese ? "Accept-Language: ja" : "Accept-Language: en"});
+}
+
+void CommonServices::UseLaunchOptions(const LaunchOptions& options) {
+  houseAdsUrl = options.houseAdsUrl;
+  analytics.UseCollector(options.analyticsCollector);
+  if (options.analyticsOff) {
+    prefs->SetInt(MeasurementClient::OptOutKey, *options.analyticsOff ? 1 : 0);
+    prefs->Save();
+  }
 }
 
 Services CommonServices::Make(IClock* clock, IDialogService* dialogs) {

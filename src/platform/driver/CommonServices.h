@@ -1,5 +1,5 @@
 // The services both back ends give every world: the preference store, the JSON event sink, the
-// recording notifications, analytics and system, and the ad layer. The back end adds its clock, dialogs
+// recording notifications and system, the analytics client and the ad layer. The back end adds its clock, dialogs
 // and whatever its hooks add (audio, physics, http).
 #pragma once
 #include <cstdio>
@@ -18,6 +18,8 @@
 #include "platform/http/CurlClient.h"
 #include "platform/Audio.h"
 #include "platform/ads/HouseAdLayer.h"
+#include "platform/analytics/MeasurementClient.h"
+#include "platform/driver/LaunchOptions.h"
 
 namespace pelluvia {
 
@@ -49,9 +51,12 @@ class CommonServices {
   // Tells the player about a damaged or unwritable store; Begin() loads each launch's boot scene.
   StoreReport storeReport;
   HeadlessNotifications notifications;
-  HeadlessAnalytics analytics;
+  MeasurementClient analytics;
   HouseAdLayer ads;          // both ad SDKs
   std::string houseAdsUrl;   // where the ad layer's list comes from (empty: nowhere)
+  // The launch's deployment settings: the ad layer's list, the analytics collector and the
+  // player's analytics choice when a flag gave one (kept in the store for later launches).
+  void UseLaunchOptions(const LaunchOptions& options);
   // The recorder headless; the window puts the desktop's in its place.
   std::unique_ptr<HeadlessSystem> system;
   http::CurlClient http;

@@ -29,6 +29,8 @@ struct LaunchOptions {
   std::string bootScene;
   std::string assetDir;                // empty: found (see FindAssetRoot)
   std::string houseAdsUrl;             // the ad layer's house-ad list; empty: none (no ads)
+  std::string analyticsCollector;      // where page views are posted; empty: nowhere
+  std::optional<bool> analyticsOff;    // the player's choice from a flag, stored for later launches
   // Drawn over everything in pictures: the screen fader.
   std::vector<FrameRenderer::OverlaySource> overlays;
 };

@@ -32,7 +32,7 @@ HeadlessGame::HeadlessGame(HeadlessOptions options)
       clock_(options_.clockMicros.value_or(NowMicros()), options_.zone),
       common_(options_.dataDir, options_.language, options_.dev, options_.out, options_.store),
       dialogs_(&common_.events) {
-  common_.houseAdsUrl = options_.houseAdsUrl;
+  common_.UseLaunchOptions(options_);
   if (options_.makeNotifications) notifications_ = options_.makeNotifications(&common_.events);
   if (options_.verbose) logEvents_ = std::make_unique<LogEvents>(&common_.events);
   auto audio = std::make_unique<RecordingAudio>(&common_.events, FindAssetRoot(options_.assetDir));

@@ -65,7 +65,7 @@ class HeadlessGame : public ScriptHost {
   SqlitePreferences& prefs() { return *common_.prefs; }
   HeadlessDialogs& dialogs() { return dialogs_; }
   HeadlessNotifications& notifications() { return common_.notifications; }
-  HeadlessAnalytics& analytics() { return common_.analytics; }
+  MeasurementClient& analytics() { return common_.analytics; }
   JsonEventSink& events() { return common_.events; }
   // Extra per-launch set-up a back end adds (audio, physics, http): called after the world is built.
   std::vector<std::function<void(HeadlessGame&, Services&)>> serviceHooks;

@@ -19,11 +19,6 @@ void HeadlessNotifications::Schedule(const std::string& title, const std::string
                   {{"delay", delay}, {"text", text}, {"title", title}, {"channel", channel}, {"kind", kind}});
 }
 
-void HeadlessAnalytics::SendPageView(const std::string& page) {
-  pages.push_back(page);
-  if (events_) events_->Emit("page", {{"name", page}});
-}
-
 void HeadlessSystem::OpenWebAddress(const std::string& url) {
   if (events_) events_->Emit("open_url", {{"url", url}});
 }

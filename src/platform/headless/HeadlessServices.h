@@ -1,8 +1,7 @@
-// The headless back end's recording services: notifications, analytics and system.
+// The headless back end's recording services: notifications and system.
 #pragma once
 #include <vector>
 
-#include "platform/Analytics.h"
 #include "platform/Events.h"
 #include "platform/Notifications.h"
 #include "platform/System.h"
@@ -22,17 +21,6 @@ class HeadlessNotifications : public INotificationService {
     std::string kind;
   };
   std::vector<Scheduled> pending;
-
- private:
-  IEventSink* events_;
-};
-
-class HeadlessAnalytics : public IAnalyticsClient {
- public:
-  explicit HeadlessAnalytics(IEventSink* e) : events_(e) {}
-  void Configure(const std::string&, const std::string&, const std::string&) override {}
-  void SendPageView(const std::string& page) override;
-  std::vector<std::string> pages;
 
  private:
   IEventSink* events_;

@@ -53,7 +53,7 @@ DesktopGame::DesktopGame(DesktopOptions options)
       common_(options_.dataDir, options_.language, options_.dev, options_.out, options_.store),
       dialogs_(&common_.events) {
   if (options_.clockMicros) clock_.Set(*options_.clockMicros);
-  common_.houseAdsUrl = options_.houseAdsUrl;
+  common_.UseLaunchOptions(options_);
   auto system = std::make_unique<DesktopSystem>(&common_.events, options_.language, options_.dev, &common_.toasts);
   system_ = system.get();
   common_.system = std::move(system);
