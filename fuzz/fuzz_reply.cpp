@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto add = ParseDataTransferAddResult(body);
   auto get = ParseDataTransferGetResult(body);
   auto ad = ParseAdTypeData(body);
+  auto houseAds = ParseHouseAdList(body);
   if (list && (add || get || ad)) std::abort();  // an array is never an object
+  if (houseAds && (add || get || ad)) std::abort();
 
   std::string escaped = UrlEscape(body);
   if (escaped.find_first_of(" &=?#\"\\") != std::string::npos) std::abort();

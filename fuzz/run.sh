@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
     *) names+=("$1"); shift ;;
   esac
 done
-ALL=(reply picture picture_cache date_string iso_time server_input request_head reminder_book line_break script prefs)
+ALL=(reply picture picture_cache date_string iso_time server_input request_head reminder_book line_break script prefs collect)
 [ ${#names[@]} -eq 0 ] && names=("${ALL[@]}")
 
 # The longest input each target takes.
@@ -28,6 +28,7 @@ max_len() {
     prefs) echo 16384 ;;
     picture_cache) echo 512 ;;
     reply|reminder_book|script) echo 4096 ;;
+    collect) echo 17000 ;;
     *) echo 1024 ;;
   esac
 }

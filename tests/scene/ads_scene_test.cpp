@@ -151,6 +151,27 @@ TEST_F(AdsScene, HidingTheBannerBeforeTheRecordArrivesHidesNothing) {
   EXPECT_EQ(Shown()["banner"]["ad"], "tide");
 }
 
+TEST_F(AdsScene, TheBannerTakesTheNextAdEveryHalfMinute) {
+  PublishTwo();
+  Born();
+  EXPECT_EQ(Shown()["banner"]["ad"], "tide");
+  Run("run 30.5");
+  EXPECT_EQ(Shown()["banner"]["ad"], "moon");
+  EXPECT_FALSE(Shown()["banner"]["picture"]) << "an ad without a picture shows its words only";
+}
+
+TEST_F(AdsScene, ANativeAdTypeOfAnotherNetworkPutsTheScenesNativePanelsAway) {
+  Born();
+  GameObject& panel = W().CreateObject("placed_native_panel");
+  Ads().imobileNativeAdObjList = {&panel};
+  Ads().SetNativeAd();
+  EXPECT_TRUE(panel.activeSelf()) << "\"imobile\" keeps them";
+  Ads().adTypeData.nativead_type = "other";
+  Ads().SetNativeAd();
+  EXPECT_FALSE(panel.activeSelf());
+  EXPECT_TRUE(Ads().imobileNativeAdObjList.empty());
+}
+
 TEST_F(AdsScene, InitBannerTwiceMakesOneBannerAndInitInstTwiceTwoInterstitials) {
   PublishTwo();
   Born();

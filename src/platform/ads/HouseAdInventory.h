@@ -32,8 +32,11 @@ class HouseAdInventory {
   void WhenReady(std::function<void()> ready);
   bool ready() const { return state_ == State::Ready; }
   const std::vector<Ad>& ads() const { return ads_; }
-  // The ad to show next, taking turns; null when there is none.
+  // The ad to show next, taking turns among all placements; null when there is none.
   const Ad* Next();
+  // The ad at `index`, counted round the list (a placement that takes its own turns); null when none.
+  const Ad* At(size_t index) const { return ads_.empty() ? nullptr : &ads_[index % ads_.size()]; }
+  size_t IndexOf(const Ad* ad) const { return ad ? static_cast<size_t>(ad - ads_.data()) : 0; }
 
   // The stand-ins of a development build.
   static std::vector<Ad> TestAds(SystemLanguage language);

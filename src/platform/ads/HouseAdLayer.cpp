@@ -83,7 +83,11 @@ long long HouseAdLayer::UpdateStrip(const std::string& placement, bool visible, 
     strip->inlineView = inlineView;
   }
   strip->background->color = background;
-  if (strip->ad.data.title.empty()) strip->ShowAd(*inventory_.Next(), language_);
+  if (strip->ad.data.title.empty()) {
+    const HouseAdInventory::Ad* first = inventory_.Next();
+    strip->adIndex = inventory_.IndexOf(first);
+    strip->ShowAd(*first, language_);
+  }
   strip->gameObject().SetActive(true);
   return strip->gameObject().serial();
 }
@@ -147,7 +151,7 @@ int HouseAdLayer::SubscribeBannerEvents(BannerEvents handlers) {
 void HouseAdLayer::RefreshBanner(BannerStrip& strip) {
   strip.shownFor = 0;
   if (inventory_.ads().size() < 2) return;  // one ad stays as it is
-  strip.ShowAd(*inventory_.Next(), language_);
+  strip.ShowAd(*inventory_.At(++strip.adIndex), language_);
   Report(strip.inlineView ? "inline_refresh" : "banner_loaded", {{"unit", strip.placement}, {"ad", strip.ad.data.id}});
   if (strip.inlineView) return;
   const AdInfo info{strip.placement, strip.ad.data.id, "house"};

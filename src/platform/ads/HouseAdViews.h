@@ -32,6 +32,7 @@ class BannerStrip : public Component {
   std::string placement;  // the ad unit (mediation) or spot (network)
   bool inlineView = false;
   HouseAdInventory::Ad ad;
+  size_t adIndex = 0;  // where it is in the list: the strip takes its own turns
   float shownFor = 0;
 
   Image* background = nullptr;
