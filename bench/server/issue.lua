@@ -30,3 +30,9 @@ function response(status, headers, body)
     if code then out:write(code, "\n") end
   end
 end
+
+-- BENCH_PACE_MS: each connection waits this long after an answer, to hold a steady rate.
+local pace = tonumber(os.getenv("BENCH_PACE_MS") or "0")
+if pace > 0 then
+  function delay() return pace end
+end

@@ -25,3 +25,9 @@ function request()
   local code = codes[pos] or "0000-0000-0000"  -- out of codes: counted as non-2xx
   return wrk.format("GET", "/dataTransfer_get?appid=pelluvia&osname=android&version=5.0&code=" .. code)
 end
+
+-- BENCH_PACE_MS: each connection waits this long after an answer, to hold a steady rate.
+local pace = tonumber(os.getenv("BENCH_PACE_MS") or "0")
+if pace > 0 then
+  function delay() return pace end
+end

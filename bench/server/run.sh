@@ -2,7 +2,8 @@
 # Load figures for pelluvia-server beside nginx serving the same notice list as a static file, all
 # on loopback in one run. Not part of the tests: run it by hand on a quiet machine.
 #   bench/server/run.sh [BUILD_DIR]
-# Tunables: DURATION=10 REDEEM_DURATION=2 CONNECTIONS=64 THREADS=4 PG=1 (0 skips PostgreSQL).
+# Tunables: DURATION=10 REDEEM_DURATION=2 CONNECTIONS=64 THREADS=4 PG=1 (0 skips PostgreSQL)
+# RATE=5000 (the paced issue and redeem runs, whose p99 is the tail figure).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${1:-${BUILD_DIR:-build}}
@@ -110,9 +111,32 @@ echo "SQLite WAL after the issue run: $((WAL_AFTER / 1024)) KiB; database $(( $(
   | tee -a "$SUMMARY"
 "$SERVER" "${STORE[@]}" codes stats | sed 's/^/SQLite codes: /' | tee -a "$SUMMARY"
 
+# Paced: a steady RATE per second (each connection waits between its requests), for the tail.
+RATE=${RATE:-5000}
+PACE=$(( CONNECTIONS * 1000 / RATE ))
+BENCH_PACE_MS=$PACE BENCH_ID_OFFSET=3 run_wrk "server issue at ~${RATE}/s (SQLite)" "http://127.0.0.1:$PORT/" "$HERE/issue.lua"
+BENCH_PACE_MS=$PACE BENCH_CODE_FILES=$(ls "$WORK"/codes-3-*.txt | paste -sd, -) \
+  run_wrk "server redeem at ~${RATE}/s (SQLite)" "http://127.0.0.1:$PORT/" "$HERE/redeem.lua"
+
 # --- PostgreSQL: two server processes on one database, load split over both ---
 if [ "$PG" = 1 ]; then
   CONNINFO=$(bash scripts/start-test-postgres.sh start "$WORK/pg")
+  # The anchor: one pgbench process inserting rows of the same shape, one transaction each, with
+  # the same number of connections, beside the servers in the same run.
+  psql "$CONNINFO" -qc "CREATE DATABASE anchor" >/dev/null
+  psql "$CONNINFO dbname=anchor" -qc "CREATE TABLE transfer_codes(code_hash BYTEA PRIMARY KEY, user_id TEXT NOT NULL,
+    name TEXT NOT NULL, date_text TEXT NOT NULL, created_at BIGINT NOT NULL, expires_at BIGINT NOT NULL, used_at BIGINT,
+    revoked_at BIGINT, issuer BYTEA, redeem_key BYTEA) WITH (fillfactor = 70)" >/dev/null
+  cat >"$WORK/anchor.sql" <<'SQL'
+INSERT INTO transfer_codes(code_hash, user_id, name, date_text, created_at, expires_at)
+VALUES (decode(md5(random()::text || clock_timestamp()::text), 'hex') || decode(md5(random()::text), 'hex'),
+        'abcde', 'bench', '-8584975396854775808', 1, 2);
+SQL
+  PG_PORT=$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$CONNINFO")
+  PG_BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  "$PG_BIN/pgbench" -n -h 127.0.0.1 -p "$PG_PORT" -U postgres -c "$CONNECTIONS" -j "$THREADS" -T "$DURATION" \
+    -f "$WORK/anchor.sql" anchor 2>/dev/null | awk '/^tps/ { printf "%-38s %9.0f inserts/s\n", "anchor: pgbench insert loop", $3 }' \
+    | tee -a "$SUMMARY"
   PG_STORE=(--postgres "$CONNINFO" --code-key-file "$WORK/pg.key")
   P1=$(free_port); start_server "$P1" "${PG_STORE[@]}"
   P2=$(free_port); start_server "$P2" "${PG_STORE[@]}"
