@@ -9,7 +9,7 @@ cuts = [0] * count
 HEAD = b"GET /?appid=pelluvia&osname=android&version=5.0 HTTP/1.1\r\nHost: x\r\nX-Slow: " + b"a" * 4000
 
 def trickle(i):
-    source = "127.0.0.%d" % (2 + i)
+    source = "127.0.%d.%d" % (i // 250, 2 + i % 250)
     while time.time() < stop_at:
         try:
             s = socket.create_connection(("127.0.0.1", port), timeout=5, source_address=(source, 0))
