@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/BackgroundWork.h"
 #include "platform/Clock.h"
 #include "platform/Toasts.h"
 #include "platform/Widgets.h"
@@ -18,8 +19,10 @@
 
 using namespace pelluvia;
 
-// The world polls its HTTP worker when it has one; this one has none, so the worker stays out.
+// The world polls its HTTP and background workers when it has them; this one has none, so the
+// workers stay out.
 void http::CurlClient::Poll() {}
+void BackgroundWork::Poll() {}
 
 namespace {
 

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   bool headless = false, dev = false, verbose = false, reminders = false;
   std::string notifications;
   std::string dataDir, clockText, zone, lang, server, script, logLevel = "info", logFile, assets, windowScript,
-      renderer;
+      renderer, pictures;
   uint64_t seed = 1;
   cli.add_flag("--headless", headless, "run without a window, driven by a script");
   cli.add_flag("--reminders", reminders, "run the reminder helper: show the scheduled reminders, then end");
@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
   cli.add_option("--log-file", logFile, "write the diagnostic log to this file");
   cli.add_option("SCRIPT", script, "headless: script file, or - for standard input");
   cli.add_option("--script", windowScript, "run this script in the window (the headless script language)");
+  cli.add_option("--pictures", pictures,
+                 "where shared pictures are copied (default: the Pictures folder; headless: DATA/Pictures)");
   cli.add_option("--assets", assets, "asset folder (default: the source tree's, else the installed one)");
   cli.add_option("--renderer", renderer, "window: software or accelerated (default: software without a GPU)")
       ->check(CLI::IsMember({"software", "accelerated"}));
@@ -136,6 +138,7 @@ int main(int argc, char** argv) {
     o.houseAdsUrl = Define::Instance().HOUSE_ADS_URL;
     o.analyticsCollector = Define::Instance().ANALYTICS_COLLECTOR_URL;
     if (!analytics.empty()) o.analyticsOff = analytics == "off";
+    o.picturesDir = pictures;
     o.overlays = {FaderColour};
   };
 

@@ -1,6 +1,7 @@
 #include "app/AppManager.h"
 
 #include "ads/AdManager.h"
+#include "app/Define.h"
 #include "app/InstantTimer.h"
 #include "audio/BgmManager.h"
 #include "app/LocalNotification.h"
@@ -9,7 +10,9 @@
 #include "care/WaterManager.h"
 #include "creature/Player.h"
 #include "online/ServerNotice.h"
+#include "platform/Share.h"
 #include "services/GoogleAnalytics.h"
+#include "services/ScreenShot.h"
 
 namespace pelluvia {
 
@@ -194,9 +197,22 @@ void AppManager::QuitApp() {
 }
 
 void AppManager::_takePicture() {
-  // The screenshot and share sheet come with the sharing work; until then the request ends at once.
-  world().Emit("share", {{"text", ""}});
-  state(STATE::NORMAL);
+  // The picture shows the tank without the buttons.
+  if (buttons) buttons->SetActive(false);
+  ScreenShot::Instance(world()).Take([self = ComponentRef<AppManager>(this)](const std::string& path) {
+    AppManager* app = self.Get();
+    if (!app) return;  // the scene ended while the picture was being written
+    if (app->buttons) app->buttons->SetActive(true);
+    if (!path.empty()) {
+      const Define& d = Define::Instance();
+      const std::string name = app->playerClass ? app->playerClass->GetPlayerName() : "";
+      std::string text = d.SHARE_TEXT + "\n" + d.SHARE_URL_TEXT;
+      for (size_t at = text.find("[p1]"); at != std::string::npos; at = text.find("[p1]", at + name.size()))
+        text.replace(at, 4, name);
+      if (IShareSheet* share = app->world().services().share) share->Share(text, "", path);
+    }
+    app->state(STATE::NORMAL);
+  });
 }
 
 void AppManager::Inspect(nlohmann::json& snapshot) const { snapshot["state"] = StateName(state_); }

@@ -16,6 +16,9 @@ class IAudioService;
 class IPhysics;
 class IEventSink;
 class Toasts;
+class IScreenCapture;
+class IShareSheet;
+class BackgroundWork;
 namespace http {
 class CurlClient;
 }
@@ -34,6 +37,9 @@ struct Services {
   http::CurlClient* http = nullptr;
   IEventSink* events = nullptr;
   Toasts* toasts = nullptr;  // short in-game messages that fade by themselves
+  IScreenCapture* capture = nullptr;  // pictures of the drawn frame, and the app's data folder
+  IShareSheet* share = nullptr;
+  BackgroundWork* work = nullptr;  // jobs off the game thread, their results handed back between frames
 };
 
 }  // namespace pelluvia

@@ -1,5 +1,6 @@
 #include "platform/World.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/http/CurlClient.h"
 
 #include <spdlog/spdlog.h>
@@ -220,6 +221,7 @@ void World::Step(double deltaTime) {
   time_.frameCount++;
   // Web replies reach their routines at a frame boundary, on this thread.
   if (services_.http) services_.http->Poll();
+  if (services_.work) services_.work->Poll();
 
   RunStarts();
   RunUpdates();

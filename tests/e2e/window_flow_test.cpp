@@ -1,5 +1,6 @@
 // The real game in its window under Xvfb: one scripted session feeds, lets days pass, changes the
-// water, opens the menu and renames the creature in Japanese, taking pictures along the way. The
+// water, opens the menu and renames the creature in Japanese, steps through the light modes from
+// the menu and shares a picture of the tank, taking pictures along the way. The
 // pictures are kept in a folder named in the output, for people to look at; the tests check that
 // they differ where they must.
 #include <gtest/gtest.h>
@@ -51,8 +52,13 @@ shot {dir}/09_name_typed.png
 panel ok
 run 1
 shot {dir}/10_renamed.png
-dump
 )";
+
+// Then the next light mode from the menu's light row, four times round to off, each shown with
+// the menu closed; then the picture button, and a last look.
+const char* const kLightModes[] = {"11_light_2.png", "12_light_3.png", "13_light_4.png", "14_light_off.png"};
+const char* const kLightStep = "click 486 830\nrun 0.5\nclick 162 348\nrun 0.3\nclick 270 792\nrun 2\nshot {dir}/";
+const char* const kShare = "click 270 830\nrun 1\nshot {dir}/15_shared.png\ndump\n";
 
 const Region kWater{0.1, 0.3, 0.9, 0.55};   // open water below the texts, above the buttons
 const Region kCentre{0.15, 0.35, 0.85, 0.65};
@@ -80,11 +86,21 @@ class WindowFlow : public ::testing::Test {
     session_->dir = fs::path(PELLUVIA_SHOT_ROOT) / ("run-" + std::to_string(stamp));
     fs::create_directories(session_->dir);
     std::string script = kScript;
+    for (const char* shot : kLightModes) script += std::string(kLightStep) + shot + "\n";
+    script += kShare;
     for (size_t at; (at = script.find("{dir}")) != std::string::npos;) script.replace(at, 5, session_->dir.string());
     std::ofstream(session_->dir / "session.txt") << script;
     std::printf("screenshots: %s\n", session_->dir.c_str());
+    // The desktop's opener is a stand-in that notes what it was asked to open.
+    const fs::path bin = session_->dir / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (session_->dir / "opened.txt").string() << "'\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    const char* path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
     session_->exitCode = Spawn({PELLUVIA_XVFB_RUN, "-a", "-s", "-screen 0 1280x1024x24", PELLUVIA_BINARY, "--lang", "ja",
                                 "--data", (session_->dir / "data").string(), "--clock", "2026-06-01T09:00:00Z",
+                                "--pictures", (session_->dir / "Pictures").string(),
                                 "--script", (session_->dir / "session.txt").string()},
                                session_->dir / "events.jsonl", session_->dir / "log.txt");
     std::ifstream in(session_->dir / "events.jsonl");
@@ -113,7 +129,8 @@ Session* WindowFlow::session_ = nullptr;
 TEST_F(WindowFlow, EveryPictureIsTakenAtTheWindowsSize) {
   const char* names[] = {"01_welcome.png", "02_tank.png", "03_fed.png", "04_two_days_later.png",
                          "05_water_change_fade.png", "06_water_clean_dialog.png", "07_menu.png",
-                         "08_name_panel.png", "09_name_typed.png", "10_renamed.png"};
+                         "08_name_panel.png", "09_name_typed.png", "10_renamed.png", "11_light_2.png",
+                         "12_light_3.png", "13_light_4.png", "14_light_off.png", "15_shared.png"};
   Picture first = Load(names[0]);
   ASSERT_TRUE(first.ok());
   for (const char* n : names) {
@@ -166,6 +183,53 @@ TEST_F(WindowFlow, TheNewJapaneseNameIsTypedSavedAndShown) {
   ASSERT_NE(dump, nullptr);
   EXPECT_EQ((*dump)["texts"].value("name", ""), "ユラ");
   EXPECT_EQ((*dump)["prefs"].value("playerName", ""), "ユラ");
+}
+
+TEST_F(WindowFlow, EveryLightModeLooksDifferentFromTheOthersAndFromOff) {
+  const char* modes[] = {"10_renamed.png", "11_light_2.png", "12_light_3.png", "13_light_4.png", "14_light_off.png"};
+  for (size_t i = 0; i < 5; ++i)
+    for (size_t j = i + 1; j < 5; ++j)
+      EXPECT_GT(Load(modes[i]).ShareDifferent(Load(modes[j]), kWater, 45), 0.15) << modes[i] << " and " << modes[j];
+  // A lit mode dims the tank around its lights; off shows the water as it is.
+  EXPECT_GT(Load("14_light_off.png").Mean(kWater).Luma(), Load("13_light_4.png").Mean(kWater).Luma());
+  std::vector<std::string> pages;
+  for (auto& e : session_->events)
+    if (e.value("event", "") == "page" && e.value("name", "").rfind("/Button/light/", 0) == 0) pages.push_back(e["name"]);
+  EXPECT_EQ(pages, (std::vector<std::string>{"/Button/light/2", "/Button/light/3", "/Button/light/4",
+                                             "/Button/light/OFF"}));
+  const nlohmann::json* dump = session_->LastDump();
+  ASSERT_NE(dump, nullptr);
+  EXPECT_EQ((*dump)["prefs"].value("LIGHT_TYPE", -1), 4);
+}
+
+TEST_F(WindowFlow, ThePictureButtonSharesTheTankWithTheNameAndSaysWhereThePictureWent) {
+  const nlohmann::json* share = nullptr;
+  std::string clipboard, toast;
+  for (auto& e : session_->events) {
+    const std::string kind = e.value("event", "");
+    if (kind == "share") share = &e;
+    if (kind == "clipboard") clipboard = e.value("text", "");
+    if (kind == "toast") toast = e.value("text", "");
+  }
+  ASSERT_NE(share, nullptr);
+  const std::string text = (*share)["text"];
+  EXPECT_EQ(text.rfind("うちのユラがここまで大きくなりました。\n", 0), 0u) << text;
+  EXPECT_EQ(clipboard, text) << "the share text is on the clipboard";
+  const fs::path copy = (*share)["saved"].get<std::string>();
+  EXPECT_EQ(copy.parent_path(), session_->dir / "Pictures");
+  EXPECT_TRUE(fs::exists(copy));
+  EXPECT_NE(toast.find("保存しました"), std::string::npos) << toast;
+  std::ifstream opened(session_->dir / "opened.txt");
+  std::string first;
+  std::getline(opened, first);
+  EXPECT_EQ(first, copy.string()) << "the copy was handed to the desktop's opener";
+  // The picture is the window's frame without the button row; the screen after it has the row again.
+  Picture shared(copy.string()), after = Load("15_shared.png");
+  ASSERT_TRUE(shared.ok());
+  EXPECT_EQ(shared.width(), after.width());
+  EXPECT_EQ(shared.height(), after.height());
+  const Region buttonRow{0.02, 0.83, 0.98, 0.9};
+  EXPECT_GT(after.ShareDifferent(shared, buttonRow, 60), 0.05);
 }
 
 // The same window in English: the first launch greets in English, drawn as a card.

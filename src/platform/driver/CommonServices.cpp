@@ -13,13 +13,17 @@ CommonServices::CommonServices(const std::string& dataDir, SystemLanguage langua
       notifications(&events),
       analytics(&events, prefs.get()),
       ads(&events, language, dev),
-      system(std::make_unique<HeadlessSystem>(&events, language, dev)) {
+      system(std::make_unique<HeadlessSystem>(&events, language, dev)),
+      capture(dataDir),
+      picturesFolder(dataDir + "/Pictures"),
+      language_(language) {
   // The maker's server words its replies (the save-code dialog) in the player's language.
   http.SetDefaultHeaders({language == SystemLanguage::Japanese ? "Accept-Language: ja" : "Accept-Language: en"});
 }
 
 void CommonServices::UseLaunchOptions(const LaunchOptions& options) {
   houseAdsUrl = options.houseAdsUrl;
+  if (!options.picturesDir.empty()) picturesFolder = options.picturesDir;
   analytics.UseCollector(options.analyticsCollector);
   if (options.analyticsOff) {
     prefs->SetInt(MeasurementClient::OptOutKey, *options.analyticsOff ? 1 : 0);
@@ -41,6 +45,12 @@ Services CommonServices::Make(IClock* clock, IDialogService* dialogs) {
   s.toasts = &toasts;
   s.http = &http;
   s.audio = audio.get();
+  s.capture = &capture;
+  s.work = &work;
+  if (clock) {
+    share_ = std::make_unique<DesktopShare>(*system, toasts, &events, *clock, picturesFolder, language_);
+    s.share = share_.get();
+  }
   for (auto& hook : hooks) hook(s);
   return s;
 }

@@ -12,11 +12,14 @@
 #include "platform/Time.h"
 #include "platform/Toasts.h"
 #include "platform/World.h"
+#include "platform/desktop/DesktopShare.h"
 #include "platform/driver/StoreReport.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/headless/JsonEventSink.h"
 #include "platform/http/CurlClient.h"
+#include "platform/render/FrameReader.h"
 #include "platform/Audio.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ads/HouseAdLayer.h"
 #include "platform/analytics/MeasurementClient.h"
 #include "platform/driver/LaunchOptions.h"
@@ -43,6 +46,8 @@ class CommonServices {
   void EndWorld() {
     UseTime(nullptr);
     ads.Detach();
+    capture.DiscardAll();
+    work.DropResults();
   }
 
   std::shared_ptr<SqlitePreferences> prefs;
@@ -63,9 +68,16 @@ class CommonServices {
   // The back end's sound: the recorder headless, the mixer on the desktop.
   std::unique_ptr<IAudioService> audio;
   std::vector<std::function<void(Services&)>> hooks;
+  // Pictures of the frame: the back end answers them from each frame it draws.
+  FrameReader capture;
+  BackgroundWork work;
+  // Where shared pictures are copied; set by the back end before the first launch.
+  std::string picturesFolder;
 
  private:
   Time noTime_;
+  SystemLanguage language_;
+  std::unique_ptr<DesktopShare> share_;
 };
 
 // Puts the object that reports the screen (size in output pixels, safe area) into a world; it

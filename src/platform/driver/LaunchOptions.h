@@ -31,6 +31,7 @@ struct LaunchOptions {
   std::string houseAdsUrl;             // the ad layer's house-ad list; empty: none (no ads)
   std::string analyticsCollector;      // where page views are posted; empty: nowhere
   std::optional<bool> analyticsOff;    // the player's choice from a flag, stored for later launches
+  std::string picturesDir;             // where shared pictures are copied; empty: the back end's choice
   // Drawn over everything in pictures: the screen fader.
   std::vector<FrameRenderer::OverlaySource> overlays;
 };

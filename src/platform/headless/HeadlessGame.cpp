@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/Assets.h"
+#include "platform/Log.h"
 #include "platform/Widgets.h"
 
 namespace pelluvia {
@@ -71,15 +72,19 @@ void HeadlessGame::Launch() {
   common_.storeReport.Begin(*world_, options_.bootScene);
 }
 
-std::string HeadlessGame::Shot(const std::string& path) {
-  if (!canvas_) {
-    try {
-      canvas_ = std::make_unique<OffscreenCanvas>(shotWidth_, shotHeight_, FindAssetRoot(options_.assetDir),
-                                                  options_.overlays);
-    } catch (const std::exception& e) {
-      return e.what();
-    }
+std::string HeadlessGame::MakeCanvas() {
+  if (canvas_) return "";
+  try {
+    canvas_ = std::make_unique<OffscreenCanvas>(shotWidth_, shotHeight_, FindAssetRoot(options_.assetDir),
+                                                options_.overlays);
+  } catch (const std::exception& e) {
+    return e.what();
   }
+  return "";
+}
+
+std::string HeadlessGame::Shot(const std::string& path) {
+  if (std::string error = MakeCanvas(); !error.empty()) return error;
   return canvas_->Shot(*world_, path);
 }
 
@@ -103,6 +108,16 @@ std::string HeadlessGame::Resize(int width, int height) {
   return "";
 }
 
+void HeadlessGame::AnswerCaptures() {
+  if (!common_.capture.pending()) return;
+  // Without a window nothing is drawn unless a picture is asked for: this frame is, now.
+  if (std::string error = MakeCanvas(); !error.empty()) Log::Error("no picture of the frame: {}", error);
+  if (!canvas_) return common_.capture.DiscardAll();
+  FrameRenderer& frame = canvas_->renderer();
+  frame.Draw(*world_);
+  common_.capture.Read(frame.sdl(), frame.Layout(*world_).screen);
+}
+
 nlohmann::json HeadlessGame::OpenDialogs() {
   nlohmann::json dialogs = nlohmann::json::array();
   for (auto& d : dialogs_.open()) dialogs.push_back(d.ToJson());
@@ -114,8 +129,10 @@ void HeadlessGame::Frames(long long n) {
     // Replies land on the frame after their request, whatever the real time it took, so runs
     // repeat; a request is bounded by its own timeout.
     common_.http.WaitIdle(15);
+    common_.work.WaitIdle(15);  // so does a picture written in the background
     clock_.Advance(kFrameSeconds);
     world_->Step(kFrameSeconds);
+    AnswerCaptures();
   }
 }
 

@@ -79,6 +79,8 @@ class HeadlessGame : public ScriptHost {
   nlohmann::json OpenDialogs() override;
   Services MakeServices();
   void EndLaunch();
+  std::string MakeCanvas();  // the off-screen canvas, made on the first picture
+  void AnswerCaptures();     // draws the frame just stepped when a picture of it is waited for
 
   HeadlessOptions options_;
   ManualClock clock_;

@@ -12,6 +12,7 @@
 #include "platform/Assets.h"
 #include "platform/Camera.h"
 #include "platform/Widgets.h"
+#include "platform/desktop/PicturesFolder.h"
 #include "platform/driver/KeyRouting.h"
 #include "platform/render/Capture.h"
 #include "platform/render/UiTree.h"
@@ -57,6 +58,7 @@ DesktopGame::DesktopGame(DesktopOptions options)
   auto system = std::make_unique<DesktopSystem>(&common_.events, options_.language, options_.dev, &common_.toasts);
   system_ = system.get();
   common_.system = std::move(system);
+  if (options_.picturesDir.empty()) common_.picturesFolder = PicturesFolder();  // the player's, not DATA/Pictures
   // The window class and app id match the desktop entry.
   setenv("SDL_VIDEO_X11_WMCLASS", "pelluvia", 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "pelluvia", 0);
@@ -210,6 +212,8 @@ void DesktopGame::Frame(double dt) {
   // builds and starts the new one before it is drawn.
   if (world_->scenePending()) return;
   Draw();
+  // A picture of the frame is read as drawn, before it is shown.
+  if (common_.capture.pending()) common_.capture.Read(sdl_, layout_.screen);
   SDL_RenderPresent(sdl_);
   if (!firstFrameShown_) {
     firstFrameShown_ = true;
