@@ -11,6 +11,7 @@ PKGS=(
   libunistring-dev
   fonts-noto-cjk fonts-noto-core fonts-noto-color-emoji fonts-symbola
   xvfb xauth dbus dbus-x11 dunst libnotify-bin
+  xfonts-base
   postgresql nginx wrk
   desktop-file-utils appstream
   tzdata

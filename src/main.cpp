@@ -13,6 +13,7 @@
 #include "platform/SqlitePreferences.h"
 #include "platform/StoreMessages.h"
 #include "platform/System.h"
+#include "platform/desktop/ComeForward.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/ReminderHelper.h"
 #include "platform/headless/HeadlessGame.h"
@@ -108,7 +109,17 @@ int main(int argc, char** argv) {
   };
   DataFolderLock lock(dataDir);
   if (lock.busy()) {
+    // The player wanted the game, and the running window comes forward with it.
+    if (!headless && AskToComeForward(dataDir)) return 0;
     std::fprintf(stderr, "pelluvia: another Pelluvia is already running on %s\n", dataDir.c_str());
+    if (!headless) {
+      const bool ja = language == SystemLanguage::Japanese;
+      ShowErrorBox("Pelluvia", ja ? "このデータフォルダの Pelluvia はもう起動していますが、前に出すことができませんでした。\n" +
+                                        dataDir + "\n先に起動している方を終了してから、もう一度起動してください。"
+                                  : "Pelluvia is already running on this data folder, but it could not be brought "
+                                    "forward.\n" +
+                                        dataDir + "\nQuit the one that is running, then start again.");
+    }
     return 3;
   }
   // Opened here, before any window, so that a save that cannot be used stops the start.

@@ -16,6 +16,7 @@
 #include "platform/driver/KeyRouting.h"
 #include "platform/render/Capture.h"
 #include "platform/render/UiTree.h"
+#include "platform/desktop/ComeForward.h"
 #include "platform/sdl/BackgroundAudio.h"
 
 namespace pelluvia {
@@ -75,10 +76,7 @@ DesktopGame::DesktopGame(DesktopOptions options)
   auto audio = std::make_unique<BackgroundAudio>(assetRoot);
   audio_ = audio.get();
   common_.audio = std::move(audio);
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                             options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window_, 180, 320);
+  OpenWindow();
   // The size window lists and switchers show; the larger ones come from the desktop entry's theme.
   if (SDL_Surface* icon = IMG_Load((assetRoot / "icons" / "hicolor" / "64x64" / "apps" / "pelluvia.png").c_str())) {
     SDL_SetWindowIcon(window_, icon);
@@ -91,6 +89,8 @@ DesktopGame::DesktopGame(DesktopOptions options)
 }
 
 DesktopGame::~DesktopGame() {
+  comeForward_.reset();
+  if (window_) SaveWindowPlacement(options_.dataDir, placement_);
   EndLaunch();
   frame_.reset();
   fonts_.reset();
@@ -98,6 +98,42 @@ DesktopGame::~DesktopGame() {
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void DesktopGame::OpenWindow() {
+  // Where the player left it, on the displays there are now; else centred at the starting size.
+  const WindowRect minimum{0, 0, 180, 320};
+  WindowRect rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width, options_.height};
+  std::optional<WindowPlacement> saved = LoadWindowPlacement(options_.dataDir);
+  if (saved) {
+    std::vector<WindowRect> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect r;
+      if (SDL_GetDisplayUsableBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+    }
+    if (auto fitted = FitToDisplays(saved->rect, displays, minimum)) rect = *fitted;
+  }
+  window_ = SDL_CreateWindow(options_.title.c_str(), rect.x, rect.y, rect.w, rect.h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, minimum.w, minimum.h);
+  SDL_GetWindowPosition(window_, &placement_.rect.x, &placement_.rect.y);
+  SDL_GetWindowSize(window_, &placement_.rect.w, &placement_.rect.h);
+  if (saved && saved->maximized) SDL_MaximizeWindow(window_);
+  // A second launch on this data folder brings this window forward (see ComeForward.h).
+  comeForwardEvent_ = SDL_RegisterEvents(1);
+  comeForward_ = std::make_unique<ComeForwardListener>(options_.dataDir, [type = comeForwardEvent_] {
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);  // to the game's thread, waking it if it waits in the background
+  });
+}
+
+void DesktopGame::ComeForward() {
+  SDL_ShowWindow(window_);
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+  common_.events.Emit("come_forward", nlohmann::json::object());
 }
 
 void DesktopGame::CreateRenderer() {
@@ -296,6 +332,7 @@ void DesktopGame::SleepUntilNextFrame() {
 }
 
 void DesktopGame::Pause() {
+  SaveWindowPlacement(options_.dataDir, placement_);  // a game ended while away keeps its place too
   world_->SetPaused(true);
   common_.prefs->Save();  // the engine saves when the app goes to the background
 }
@@ -323,6 +360,7 @@ Vec2 DesktopGame::WindowToPixels(int x, int y) const {
 }
 
 void DesktopGame::OnEvent(const SDL_Event& e) {
+  if (e.type == comeForwardEvent_ && comeForwardEvent_ != 0) return ComeForward();
   switch (e.type) {
     case SDL_QUIT: OnClose(); break;
     case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
@@ -353,6 +391,13 @@ void DesktopGame::OnEvent(const SDL_Event& e) {
 }
 
 void DesktopGame::OnWindowEvent(const SDL_WindowEvent& e) {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  const bool normal = !(flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIDDEN));
+  // The place to come back to is the normal one: a maximised window remembers what it left.
+  if (normal && e.event == SDL_WINDOWEVENT_MOVED) placement_.rect.x = e.data1, placement_.rect.y = e.data2;
+  if (normal && e.event == SDL_WINDOWEVENT_SIZE_CHANGED) placement_.rect.w = e.data1, placement_.rect.h = e.data2;
+  if (e.event == SDL_WINDOWEVENT_MAXIMIZED) placement_.maximized = true;
+  if (e.event == SDL_WINDOWEVENT_RESTORED) placement_.maximized = false;
   switch (e.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:

@@ -19,11 +19,13 @@
 #include "platform/render/FrameRenderer.h"
 #include "platform/sdl/DrawnDialogs.h"
 #include "platform/sdl/OffsetClock.h"
+#include "platform/sdl/WindowPlacement.h"
 
 namespace pelluvia {
 
 class BackgroundAudio;
 class DesktopSystem;
+class ComeForwardListener;
 class Screen;
 
 struct DesktopOptions : LaunchOptions {
@@ -68,6 +70,8 @@ class DesktopGame : public ScriptHost {
   bool AnswerOldestDialog(bool yes) override { return dialogs_.AnswerOldest(yes); }
   nlohmann::json OpenDialogs() override { return dialogs_.ToJson(); }
 
+  void OpenWindow();
+  void ComeForward();
   void CreateRenderer();
   void EndLaunch();
   // One frame: events, a step of `dt` seconds, drawing, then sleep to the next frame's time.
@@ -101,6 +105,9 @@ class DesktopGame : public ScriptHost {
   Screen* screen_ = nullptr;
   ScreenLayout layout_;
 
+  WindowPlacement placement_;
+  Uint32 comeForwardEvent_ = 0;
+  std::unique_ptr<ComeForwardListener> comeForward_;
   bool minimised_ = false;
   bool closeRequested_ = false;
   bool firstFrameShown_ = false;
