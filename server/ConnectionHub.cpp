@@ -268,13 +268,17 @@ void ConnectionHub::Accept() {
   {
     std::lock_guard lock(mutex_);
     listenerArmed_ = false;  // its one event was just delivered
+    bool outOfDescriptors = false;
     while (connections_.size() < limits_.maxConnections) {
       sockaddr_storage addr{};
       socklen_t len = sizeof addr;
       const int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
-        break;  // EAGAIN; or out of descriptors, until one closes
+        // Out of descriptors the listener stays readable: armed again it would spin. It waits
+        // for a connection to close, or for the next sweep.
+        outOfDescriptors = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+        break;
       }
       const int on = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -290,7 +294,7 @@ void ConnectionHub::Accept() {
       accepted.push_back(std::move(c));
       if (accepted.size() >= 64) break;  // let other workers take the ones still queued
     }
-    ArmListener();  // at the cap it stays off until a connection closes
+    if (!outOfDescriptors) ArmListener();  // at the cap it stays off until a connection closes
   }
   for (const ConnectionPtr& c : accepted) {
     std::lock_guard lock(c->mutex);
@@ -450,6 +454,7 @@ void ConnectionHub::Sweep() {
     {
       std::lock_guard lock(mutex_);
       for (auto& [id, c] : connections_) due.push_back(c);
+      ArmListener();  // after running out of descriptors, try again now and then
     }
     for (const ConnectionPtr& c : due) {
       std::unique_lock lock(c->mutex, std::try_to_lock);

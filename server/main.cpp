@@ -2,6 +2,7 @@
 // the page-view collector).
 // Without a subcommand it serves; the subcommands administer the same store.
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <signal.h>
 
@@ -126,6 +127,12 @@ int main(int argc, char** argv) {
   // The store holds players' names and birth dates: whatever this process creates (the data
   // folder, the database, its log, backups, the code key) is its owner's alone.
   umask(077);
+  // Every open connection is a descriptor: take all the system allows this process, not the
+  // usual soft limit of 1024.
+  if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   CLI::App app{"pelluvia-server: notices, house ads, ad-type records, save transfer and page views for Pelluvia"};
   ServerConfig config;
   StoreOptions storeOptions;
