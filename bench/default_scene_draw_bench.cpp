@@ -9,6 +9,7 @@
 #include "SettledScene.h"
 #include "platform/Assets.h"
 #include "platform/render/Capture.h"
+#include "lights/LightChanger.h"
 #include "ui/ButtonManager.h"
 
 namespace pelluvia {
@@ -44,6 +45,25 @@ void BM_DrawDefaultSceneWithTheMenuOpen(benchmark::State& state) {
   for (auto _ : state) scene.Frame();
 }
 BENCHMARK(BM_DrawDefaultSceneWithTheMenuOpen)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace pelluvia
+
+namespace pelluvia {
+namespace {
+
+// The same frame in each light mode (0 to 3 lit, 4 off), stepped to from the menu's light row's
+// owner and settled for a few seconds, so beams, pools and bursts are all in their pictures.
+void BM_DrawDefaultSceneInLightMode(benchmark::State& state) {
+  DrawnScene scene;
+  auto* lights = scene.game->world().FindObjectOfType<LightChanger>();
+  if (!lights) return state.SkipWithError("no light changer");
+  while (lights->CurrentMode() != state.range(0)) lights->progressLightType();
+  scene.game->Frames(300);
+  scene.canvas->renderer().Draw(scene.game->world());
+  for (auto _ : state) scene.Frame();
+}
+BENCHMARK(BM_DrawDefaultSceneInLightMode)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pelluvia

@@ -31,6 +31,7 @@ class PictureShare : public GameFixture {
     Run("press picture");
     for (int i = 0; i < 120 && States().back() != "NORMAL"; ++i) Run("frames 1");
     EXPECT_EQ(States().back(), "NORMAL");
+    Run("frames 3");  // the copy, then the toast, then the viewer, each on a frame of its own
     auto all = EventsOf("share");
     return all.size() > shares ? all.back() : nlohmann::json();
   }

@@ -29,18 +29,25 @@ std::string DesktopShare::NameAt(int64_t unixMicros, int64_t utcOffsetSeconds) {
 
 void DesktopShare::Share(const std::string& text, const std::string& link, const std::string& picturePath) {
   const int64_t now = clock_.NowUnixMicros();
-  std::string copy;
-  const std::string error =
-      CopyToNewFile(picturePath, folder_, NameAt(now, clock_.UtcOffsetSecondsAt(now / 1000000)), ".png", copy);
+  const std::string stem = NameAt(now, clock_.UtcOffsetSecondsAt(now / 1000000));
+  auto copy = std::make_shared<std::string>();
+  work_.Submit([picturePath, folder = folder_, stem, copy] { return CopyToNewFile(picturePath, folder, stem, ".png", *copy); },
+               [this, text, link, picturePath, copy](const std::string& error) {
+                 Copied(text, link, picturePath, error.empty() ? *copy : "", error);
+               });
+}
+
+void DesktopShare::Copied(const std::string& text, const std::string& link, const std::string& picturePath,
+                          const std::string& copy, const std::string& error) {
   if (!error.empty()) Log::Error("the shared picture was not copied: {}", error);
   system_.SetClipboardText(link.empty() ? text : text + "\n" + link);
-  if (error.empty()) {
-    toasts_.Post(ja_ ? "写真を " + Shown(copy) + " に保存しました。紹介文をコピーしました。"
-                     : "Picture saved to " + Shown(copy) + ". The share text is copied.");
-    system_.OpenFile(copy);
-  } else {
+  if (copy.empty()) {
     toasts_.Post(ja_ ? "写真を " + Shown(folder_) + " に保存できませんでした。紹介文はコピーしました。"
                      : "Could not save the picture to " + Shown(folder_) + ". The share text is copied.");
+  } else {
+    toasts_.Post(ja_ ? "写真を " + Shown(copy) + " に保存しました。紹介文をコピーしました。"
+                     : "Picture saved to " + Shown(copy) + ". The share text is copied.");
+    work_.Submit([] { return std::string(); }, [this, copy](const std::string&) { system_.OpenFile(copy); });
   }
   if (events_) events_->Emit("share", {{"text", text}, {"link", link}, {"path", picturePath}, {"saved", copy}});
 }

@@ -48,7 +48,7 @@ Services CommonServices::Make(IClock* clock, IDialogService* dialogs) {
   s.capture = &capture;
   s.work = &work;
   if (clock) {
-    share_ = std::make_unique<DesktopShare>(*system, toasts, &events, *clock, picturesFolder, language_);
+    share_ = std::make_unique<DesktopShare>(*system, toasts, &events, *clock, work, picturesFolder, language_);
     s.share = share_.get();
   }
   for (auto& hook : hooks) hook(s);

@@ -239,6 +239,7 @@ void DesktopGame::Frames(long long n) {
 }
 
 void DesktopGame::Frame(double dt) {
+  const auto began = Clock::now();
   PumpEvents();
   if (quitting() || minimised_) return;
   system_->Poll();
@@ -261,6 +262,10 @@ void DesktopGame::Frame(double dt) {
                                               .count()));
   }
   audio_->Poll();
+  // For the frame-time benchmark: each frame's work, before the wait for the next one.
+  if (frameReport_)
+    std::fprintf(stderr, "frame %lld %.3f\n", world_->time().frameCount,
+                 std::chrono::duration<double, std::milli>(Clock::now() - began).count());
   SleepUntilNextFrame();
 }
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -111,6 +112,7 @@ class DesktopGame : public ScriptHost {
   bool minimised_ = false;
   bool closeRequested_ = false;
   bool firstFrameShown_ = false;
+  bool frameReport_ = std::getenv("PELLUVIA_FRAME_REPORT") != nullptr;
   long long pressedButton_ = 0;   // serial of the object whose button is held, 0 none
   long long focusedField_ = 0;    // serial of the focused text field's object
   long long autoFocused_ = 0;     // the newest field given focus by itself
