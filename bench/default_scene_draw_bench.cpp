@@ -1,6 +1,7 @@
-// Drawing one frame of the settled main scene through SDL's software renderer at the window's
-// starting size (what the window does each frame, without the X server's part), plain and with
-// the menu open over it.
+// Drawing one frame of the settled main scene through SDL's software renderer (what the window
+// does each frame, without the X server's part): at the window's starting size, plain and with the
+// menu open over it, and at 1080 x 1920 with water two days old (the usual case: the water is
+// below 100 % almost always, so the tank is tinted).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,8 +19,13 @@ namespace {
 struct DrawnScene : SettledScene {
   std::unique_ptr<OffscreenCanvas> canvas;
 
-  DrawnScene() : SettledScene(SystemLanguage::Japanese, "draw") {
-    canvas = std::make_unique<OffscreenCanvas>(405, 720, FindAssetRoot(), std::vector<FrameRenderer::OverlaySource>{});
+  explicit DrawnScene(int width = 405, int height = 720, double waterAgeDays = 0)
+      : SettledScene(SystemLanguage::Japanese, "draw") {
+    if (waterAgeDays > 0) {
+      game->clock().Advance(waterAgeDays * 86400);
+      game->RunSeconds(11);  // the water's next reading tints the tank
+    }
+    canvas = std::make_unique<OffscreenCanvas>(width, height, FindAssetRoot(), std::vector<FrameRenderer::OverlaySource>{});
     canvas->renderer().Draw(game->world());  // pictures and texts made once, outside the timing
   }
   ~DrawnScene() { canvas.reset(); }
@@ -45,6 +51,12 @@ void BM_DrawDefaultSceneWithTheMenuOpen(benchmark::State& state) {
   for (auto _ : state) scene.Frame();
 }
 BENCHMARK(BM_DrawDefaultSceneWithTheMenuOpen)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawDefaultSceneDirtyWater1080x1920(benchmark::State& state) {
+  DrawnScene scene(1080, 1920, 2);
+  for (auto _ : state) scene.Frame();
+}
+BENCHMARK(BM_DrawDefaultSceneDirtyWater1080x1920)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pelluvia

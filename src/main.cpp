@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   bool headless = false, dev = false, verbose = false, reminders = false;
   std::string notifications;
   std::string dataDir, clockText, zone, lang, server, script, logLevel = "info", logFile, assets, windowScript,
-      renderer, pictures;
+      renderer, pictures, windowSize;
   uint64_t seed = 1;
   cli.add_flag("--headless", headless, "run without a window, driven by a script");
   cli.add_flag("--reminders", reminders, "run the reminder helper: show the scheduled reminders, then end");
@@ -72,6 +72,15 @@ int main(int argc, char** argv) {
   cli.add_option("--assets", assets, "asset folder (default: the source tree's, else the installed one)");
   cli.add_option("--renderer", renderer, "window: software or accelerated (default: software without a GPU)")
       ->check(CLI::IsMember({"software", "accelerated"}));
+  int windowWidth = 405, windowHeight = 720;
+  cli.add_option("--size", windowSize, "window: its size at start, WxH in points (default 405x720)")
+      ->check([&](const std::string& v) {
+        char end = 0;
+        if (std::sscanf(v.c_str(), "%dx%d%c", &windowWidth, &windowHeight, &end) != 2 || windowWidth < 1 ||
+            windowHeight < 1 || windowWidth > 16384 || windowHeight > 16384)
+          return std::string("wants WxH, e.g. 1080x1920");
+        return std::string();
+      });
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -159,6 +168,8 @@ int main(int argc, char** argv) {
     window.out = windowScript.empty() ? nullptr : stdout;
     window.onClose = QuitFromWindow;
     window.renderer = renderer;
+    window.width = windowWidth;
+    window.height = windowHeight;
     window.title = Define::Instance().APP_TITLE;
     try {
       DesktopNotifications desktopNotifications(dataDir, Define::Instance().APP_TITLE);

@@ -1,8 +1,8 @@
 // The yardstick for the game's cost: a bare SDL2 program that draws a full-screen background, 30
 // rotated sprites and four text lines at 60 frames a second, paced by sleeping, with the same
 // renderer choice as the game (SDL's software renderer straight to the window; --gl for SDL's
-// default accelerated path). With PELLUVIA_FIRST_FRAME_REPORT set it prints when its first
-// frame is on screen.
+// default accelerated path). --size WxH sets the window's size (405x720 by default). With
+// PELLUVIA_FIRST_FRAME_REPORT set it prints when its first frame is on screen.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -19,16 +19,18 @@ int main(int argc, char** argv) {
   std::string assets = argc > 1 ? argv[1] : "assets";
   bool gl = false;
   double seconds = 0;
+  int width = 405, height = 720;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--gl")) gl = true;
     else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--size") && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) ++i;
   }
   if (!gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 405, 720,
+  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_Renderer* r = SDL_CreateRenderer(window, -1, gl ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
   if (!window || !r) {

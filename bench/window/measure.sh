@@ -1,19 +1,49 @@
 #!/usr/bin/env bash
-# Measures the game's window against the bare SDL2 program under Xvfb: CPU while running (the
-# creature swimming), start-up to the first frame, and CPU while minimised.
-# Usage: bench/window/measure.sh [BUILD_DIR]   (builds pelluvia, bare_window and window_tool first)
+# Measures the game's window against the bare SDL2 program under Xvfb, the two taken in turns so a
+# change in the machine's load falls on both: CPU and memory while the creature swims, at a given
+# window size and water level, as the ratio game / bare with its range over the runs. With
+# --extras also the GL path, start-up to the first frame and CPU while minimised.
+#
+# Usage: bench/window/measure.sh [--size WxH] [--water PERCENT] [--frames partial|full]
+#                                [--runs N] [--seconds S] [--extras] [BUILD_DIR]
+#   --size     the window's size in points (default 405x720)
+#   --water    the water quality the tank shows while measured (default 100: clean)
+#   --frames   partial: only what changed is drawn and presented (the game's default);
+#              full: every frame drawn and presented whole
+#   --runs     pairs of runs (default 5), --seconds each run's measured time (default 10)
+# Builds pelluvia, bare_window and window_tool first.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BUILD=${1:-$ROOT/build}
-SECONDS_MEASURED=${SECONDS_MEASURED:-10}
+SIZE=405x720 WATER=100 FRAMES=partial RUNS=5 SECONDS_MEASURED=10 EXTRAS=0 BUILD=$ROOT/build
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) SIZE=$2; shift 2 ;;
+    --water) WATER=$2; shift 2 ;;
+    --frames) FRAMES=$2; shift 2 ;;
+    --runs) RUNS=$2; shift 2 ;;
+    --seconds) SECONDS_MEASURED=$2; shift 2 ;;
+    --extras) EXTRAS=1; shift ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -*) echo "measure.sh: unknown option $1" >&2; exit 2 ;;
+    *) BUILD=$1; shift ;;
+  esac
+done
+[[ $SIZE =~ ^[0-9]+x[0-9]+$ ]] || { echo "measure.sh: --size wants WxH" >&2; exit 2; }
+[[ $WATER =~ ^[0-9]+$ ]] && [ "$WATER" -ge 1 ] && [ "$WATER" -le 100 ] ||
+  { echo "measure.sh: --water wants 1 to 100" >&2; exit 2; }
+[ "$FRAMES" = partial ] || [ "$FRAMES" = full ] || { echo "measure.sh: --frames wants partial or full" >&2; exit 2; }
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  W=${SIZE%x*} H=${SIZE#*x}
+  exec xvfb-run -a -s "-screen 0 $((W > 1280 ? W : 1280))x$((H > 1024 ? H : 1024))x24" "$0" \
+    --size "$SIZE" --water "$WATER" --frames "$FRAMES" --runs "$RUNS" --seconds "$SECONDS_MEASURED" \
+    $([ "$EXTRAS" = 1 ] && echo --extras) "$BUILD"
 fi
-cmake --build "$BUILD" --target pelluvia bare_window window_tool -j"$(nproc)" >/dev/null || echo "(build failed: measuring the binaries already built)"
+cmake --build "$BUILD" --target pelluvia bare_window window_tool -j8 >/dev/null || echo "(build failed: measuring the binaries already built)"
 GAME=$BUILD/pelluvia BARE=$BUILD/bench/window/bare_window TOOL=$BUILD/bench/window/window_tool
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 TICK=$(getconf CLK_TCK)
+export PELLUVIA_FRAMES=$FRAMES
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # CPU use of PID over SECONDS_MEASURED seconds, in percent of one core.
@@ -23,6 +53,9 @@ cpu_percent() {
   awk -v d=$((b - a)) -v t="$TICK" -v s="$SECONDS_MEASURED" 'BEGIN { printf "%.1f", 100 * d / t / s }'
 }
 rss_mb() { awk '/VmRSS/ {printf "%.0f", $2 / 1024}' "/proc/$1/status"; }
+median() { sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+range() { sort -g | awk 'NR == 1 {lo = $1} {hi = $1} END {print lo "-" hi}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 # Milliseconds from launch to the first frame on screen, one run.
 startup_once() {
   local t0 line pid
@@ -34,38 +67,51 @@ startup_once() {
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
   echo $(( (line - t0) / 1000000 ))
 }
-median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
-# The game answers its first-launch dialogs, then the creature swims for a while.
-printf 'run 2\nanswer yes\nrun 1\nanswer yes\nrun 600\n' > "$WORK/swim.txt"
-game_args() { echo --lang ja --data "$WORK/data-$1" --script "$WORK/swim.txt"; }
+# The game answers its first-launch dialogs, lets the water age to the level asked for (the middle
+# of that percent), then the creature swims for a while with no dialog open.
+{
+  printf 'run 2\nanswer yes\nrun 1\nanswer yes\n'
+  [ "$WATER" -lt 100 ] && printf 'clock +%ds\n' $(( (100 - WATER) * 6048 + 3024 ))
+  printf 'run 600\n'
+} > "$WORK/swim.txt"
+game_args() { echo --lang ja --size "$SIZE" --data "$WORK/data-$1" --script "$WORK/swim.txt"; }
 
-echo "renderer: software (default without a GPU); output 405x720 window points"
-"$BARE" "$ROOT/assets" >/dev/null 2>&1 & BP=$!
-sleep 3; BARE_CPU=$(cpu_percent $BP); BARE_RSS=$(rss_mb $BP); kill $BP; wait $BP 2>/dev/null || true
-"$GAME" $(game_args cpu) >/dev/null 2>&1 & GP=$!
-sleep 5; GAME_CPU=$(cpu_percent $GP); GAME_RSS=$(rss_mb $GP); kill $GP; wait $GP 2>/dev/null || true
-echo "CPU running:   bare ${BARE_CPU}% (${BARE_RSS} MB)   game ${GAME_CPU}% (${GAME_RSS} MB)   ratio $(awk -v a="$GAME_CPU" -v b="$BARE_CPU" 'BEGIN{printf "%.2f", a/b}')"
+echo "window ${SIZE}, water ${WATER}%, software renderer (the default without a GPU), ${FRAMES} frames;" \
+     "${RUNS} pairs of ${SECONDS_MEASURED} s runs taken in turns"
+: >"$WORK/cpu"; : >"$WORK/rss"
+for i in $(seq "$RUNS"); do
+  "$BARE" "$ROOT/assets" --size "$SIZE" >/dev/null 2>&1 & BP=$!
+  sleep 3; BC=$(cpu_percent $BP); BR=$(rss_mb $BP); kill $BP; wait $BP 2>/dev/null || true
+  # shellcheck disable=SC2046
+  "$GAME" $(game_args "run$i") >/dev/null 2>&1 & GP=$!
+  sleep 12; GC=$(cpu_percent $GP); GR=$(rss_mb $GP); kill $GP; wait $GP 2>/dev/null || true
+  echo "run $i: bare ${BC}% ${BR} MB   game ${GC}% ${GR} MB   CPU ratio $(ratio "$GC" "$BC")"
+  ratio "$GC" "$BC" >>"$WORK/cpu"; ratio "$GR" "$BR" >>"$WORK/rss"
+done
+echo "CPU game / bare: median $(median <"$WORK/cpu") (range $(range <"$WORK/cpu"))"
+echo "RSS game / bare: median $(median <"$WORK/rss") (range $(range <"$WORK/rss"))"
+[ "$EXTRAS" = 1 ] || exit 0
 
-"$BARE" "$ROOT/assets" --gl >/dev/null 2>&1 & BP=$!
+"$BARE" "$ROOT/assets" --size "$SIZE" --gl >/dev/null 2>&1 & BP=$!
 sleep 3; GL_CPU=$(cpu_percent $BP); GL_RSS=$(rss_mb $BP); kill $BP; wait $BP 2>/dev/null || true
+# shellcheck disable=SC2046
 "$GAME" $(game_args gl) --renderer accelerated >/dev/null 2>&1 & GP=$!
-sleep 5; GGL_CPU=$(cpu_percent $GP); GGL_RSS=$(rss_mb $GP); kill $GP; wait $GP 2>/dev/null || true
+sleep 6; GGL_CPU=$(cpu_percent $GP); GGL_RSS=$(rss_mb $GP); kill $GP; wait $GP 2>/dev/null || true
 echo "GL path:       bare ${GL_CPU}% (${GL_RSS} MB)   game ${GGL_CPU}% (${GGL_RSS} MB)"
 
-# Taken in turns, so a change in the machine's load falls on both; the game's first launch (the
-# one that decodes its pictures for the later ones) is not counted.
+# The game's first launch (the one that decodes its pictures for the later ones) is not counted.
 STARTS=${STARTS:-15}
-startup_once "$GAME" --lang ja --data "$WORK/data-start" >/dev/null
+startup_once "$GAME" --lang ja --size "$SIZE" --data "$WORK/data-start" >/dev/null
 : >"$WORK/bare.ms"; : >"$WORK/game.ms"
 for _ in $(seq "$STARTS"); do
-  startup_once "$BARE" "$ROOT/assets" >>"$WORK/bare.ms"
-  startup_once "$GAME" --lang ja --data "$WORK/data-start" >>"$WORK/game.ms"
+  startup_once "$BARE" "$ROOT/assets" --size "$SIZE" >>"$WORK/bare.ms"
+  startup_once "$GAME" --lang ja --size "$SIZE" --data "$WORK/data-start" >>"$WORK/game.ms"
 done
 BS=$(median <"$WORK/bare.ms"); GS=$(median <"$WORK/game.ms")
-echo "start-up to first frame (median of $STARTS, taken in turns): bare ${BS} ms   game ${GS} ms   ratio $(awk -v a="$GS" -v b="$BS" 'BEGIN{printf "%.2f", a/b}')"
+echo "start-up to first frame (median of $STARTS, taken in turns): bare ${BS} ms   game ${GS} ms   ratio $(ratio "$GS" "$BS")"
 
-"$GAME" --lang ja --data "$WORK/data-min" >/dev/null 2>&1 & GP=$!
+"$GAME" --lang ja --size "$SIZE" --data "$WORK/data-min" >/dev/null 2>&1 & GP=$!
 sleep 4
 "$TOOL" hide pelluvia
 sleep 2; MIN_CPU=$(cpu_percent $GP)
