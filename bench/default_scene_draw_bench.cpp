@@ -1,7 +1,8 @@
-// Drawing one frame of the settled main scene through SDL's software renderer (what the window
-// does each frame, without the X server's part): at the window's starting size, plain and with the
-// menu open over it, and at 1080 x 1920 with water two days old (the usual case: the water is
-// below 100 % almost always, so the tank is tinted).
+// Drawing one frame of the settled main scene through SDL's software renderer on a surface of the
+// window's format (what the window does each frame, without the X server's part), each frame drawn
+// whole: at the window's starting size, plain and with the menu open over it, and at 1080 x 1920
+// with water two days old (the usual case: the water is below 100 % almost always, so the tank is
+// tinted); that last one also as the window draws it, only what changed since the frame before.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,13 +20,14 @@ namespace {
 struct DrawnScene : SettledScene {
   std::unique_ptr<OffscreenCanvas> canvas;
 
-  explicit DrawnScene(int width = 405, int height = 720, double waterAgeDays = 0)
+  explicit DrawnScene(int width = 405, int height = 720, double waterAgeDays = 0, bool partial = false)
       : SettledScene(SystemLanguage::Japanese, "draw") {
     if (waterAgeDays > 0) {
       game->clock().Advance(waterAgeDays * 86400);
       game->RunSeconds(11);  // the water's next reading tints the tank
     }
     canvas = std::make_unique<OffscreenCanvas>(width, height, FindAssetRoot(), std::vector<FrameRenderer::OverlaySource>{});
+    canvas->renderer().SetPartial(partial);
     canvas->renderer().Draw(game->world());  // pictures and texts made once, outside the timing
   }
   ~DrawnScene() { canvas.reset(); }
@@ -57,6 +59,12 @@ void BM_DrawDefaultSceneDirtyWater1080x1920(benchmark::State& state) {
   for (auto _ : state) scene.Frame();
 }
 BENCHMARK(BM_DrawDefaultSceneDirtyWater1080x1920)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawDefaultSceneDirtyWater1080x1920OnlyWhatChanged(benchmark::State& state) {
+  DrawnScene scene(1080, 1920, 2, true);
+  for (auto _ : state) scene.Frame();
+}
+BENCHMARK(BM_DrawDefaultSceneDirtyWater1080x1920OnlyWhatChanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pelluvia

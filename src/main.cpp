@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/AppManager.h"
 #include "app/Define.h"
@@ -163,6 +166,12 @@ int main(int argc, char** argv) {
   };
 
   if (!headless) {
+#ifdef __GLIBC__
+    // Pictures come and go in blocks of a few hundred kilobytes to megabytes (one decoded for a
+    // moment, a dialog's dim layer). Once one was freed glibc would serve the next from the heap,
+    // where freed pages stay counted against the game; mapped apart, they go back to the system.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     DesktopOptions window;
     launch(window);
     window.out = windowScript.empty() ? nullptr : stdout;

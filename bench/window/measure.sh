@@ -87,7 +87,7 @@ for i in $(seq "$RUNS"); do
   "$GAME" $(game_args "run$i") >/dev/null 2>&1 & GP=$!
   sleep 12; GC=$(cpu_percent $GP); GR=$(rss_mb $GP); kill $GP; wait $GP 2>/dev/null || true
   echo "run $i: bare ${BC}% ${BR} MB   game ${GC}% ${GR} MB   CPU ratio $(ratio "$GC" "$BC")"
-  ratio "$GC" "$BC" >>"$WORK/cpu"; ratio "$GR" "$BR" >>"$WORK/rss"
+  echo "$(ratio "$GC" "$BC")" >>"$WORK/cpu"; echo "$(ratio "$GR" "$BR")" >>"$WORK/rss"
 done
 echo "CPU game / bare: median $(median <"$WORK/cpu") (range $(range <"$WORK/cpu"))"
 echo "RSS game / bare: median $(median <"$WORK/rss") (range $(range <"$WORK/rss"))"

@@ -130,13 +130,17 @@ TEST(ShapeCache, ARoundedCardIsFilledInsideSmoothAtItsEdgeAndMadeOncePerSize) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 200, 120, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
   ASSERT_TRUE(r) << SDL_GetError();
+  DrawList list;
   auto at = [&](int x, int y) {
+    list.Render(r, list.output());
+    list.Begin(200, 120);
     SDL_RenderFlush(r);
     Uint32 p = static_cast<const Uint32*>(target->pixels)[y * target->pitch / 4 + x];
     return SDL_Color{static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), 255};
   };
+  list.Begin(200, 120);
   {
-    ShapeCache shapes(r);
+    ShapeCache shapes(r, list);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     shapes.Fill({10.2f, 10, 180, 100}, 20, {200, 100, 50, 255});

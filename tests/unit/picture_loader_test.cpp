@@ -62,12 +62,14 @@ TEST(PictureLoader, AKeptPictureReadsBackAsDecodedAndABadOrStaleOneIsDecodedAgai
 
   PictureLoader kept(folder.root / "assets", folder.cache());
   auto load = [&] {
+    const long long decodes = kept.decodes();
     LoadedSurface s = kept.Load("kumanomi_0", error);
     EXPECT_TRUE(s) << error;
     if (s) {
       EXPECT_EQ(PixelsOf(*s), expected);
+      EXPECT_NE(s->userdata, nullptr) << "handed out mapped from the kept copy, decoded or not";
     }
-    return s ? s->userdata != nullptr : false;  // read from the kept copy
+    return s && kept.decodes() == decodes;  // read from the kept copy
   };
   EXPECT_FALSE(load());
   EXPECT_TRUE(fs::exists(folder.entry()));

@@ -19,8 +19,8 @@ std::string SaveRendererPng(SDL_Renderer* renderer, const std::string& path) {
 }
 
 OffscreenCanvas::OffscreenCanvas(int width, int height, const std::filesystem::path& assetRoot,
-                                 std::vector<FrameRenderer::OverlaySource> overlays) {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+                                 std::vector<FrameRenderer::OverlaySource> overlays, Uint32 format) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
   if (!surface_) throw std::runtime_error(std::string("off-screen surface: ") + SDL_GetError());
   sdl_ = SDL_CreateSoftwareRenderer(surface_);
   if (!sdl_) {
@@ -35,7 +35,7 @@ OffscreenCanvas::OffscreenCanvas(int width, int height, const std::filesystem::p
     throw;
   }
   pictures_ = std::make_unique<PictureLoader>(assetRoot, std::filesystem::path());
-  frame_ = std::make_unique<FrameRenderer>(sdl_, *pictures_, *fonts_);
+  frame_ = std::make_unique<FrameRenderer>(sdl_, *pictures_, *fonts_, format);
   frame_->overlays = std::move(overlays);
 }
 
@@ -47,8 +47,14 @@ OffscreenCanvas::~OffscreenCanvas() {
   SDL_FreeSurface(surface_);
 }
 
-std::string OffscreenCanvas::Shot(const World& world, const std::string& path) {
-  frame_->Draw(world);
+FrameDamage OffscreenCanvas::Draw(const World& world, const std::deque<OpenDialog>& dialogs) {
+  frame_->BeginFrame(world);
+  cards_.Draw(*frame_, frame_->Layout(world), dialogs);
+  return frame_->EndFrame();
+}
+
+std::string OffscreenCanvas::Shot(const World& world, const std::string& path, const std::deque<OpenDialog>& dialogs) {
+  Draw(world, dialogs);
   return SaveRendererPng(sdl_, path);
 }
 

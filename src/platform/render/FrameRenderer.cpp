@@ -11,6 +11,7 @@
 #include "platform/Toasts.h"
 #include "platform/Widgets.h"
 #include "platform/render/Shapes.h"
+#include "platform/render/SizedTexture.h"
 #include "platform/render/SweepUnused.h"
 #include "platform/render/UiTree.h"
 
@@ -19,16 +20,18 @@ namespace pelluvia {
 namespace {
 Color Darker(Color c) { return {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, c.a}; }
 
-void Tint(SDL_Texture* t, Color c, float alpha) {
-  auto ch = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  SDL_SetTextureColorMod(t, ch(c.r), ch(c.g), ch(c.b));
-  SDL_SetTextureAlphaMod(t, ch(c.a * alpha));
-}
+Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+SDL_Color Modulation(Color c, float alpha) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)}; }
+// What a sized picture keeps of a modulation: the colour goes into its pixels, the alpha stays.
+SDL_Color AlphaOnly(SDL_Color c) { return {255, 255, 255, c.a}; }
 
 SDL_FRect ToF(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
+SDL_Rect ToClip(const PixelRect& r) {
+  return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
+}
 
-// Smooth sampling keeps scaled edges from jagging; on the software renderer it costs by the pixel,
-// so pictures covering much of the screen (the tank) keep the nearest pixel.
+// For a picture scaled as it is drawn: smooth sampling keeps scaled edges from jagging; on the
+// software renderer it costs by the pixel, so pictures covering much of the screen keep the nearest.
 void ChooseSampling(SDL_Texture* t, const SDL_FRect& dst, const ScreenLayout& layout) {
   const float area = static_cast<float>(layout.outputWidth) * static_cast<float>(layout.outputHeight);
   SDL_SetTextureScaleMode(t, dst.w * dst.h > area * 0.5f ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -79,12 +82,14 @@ std::optional<Part> VisiblePart(const SDL_FRect& dst, float angle, int flip, con
 }
 }  // namespace
 
-FrameRenderer::FrameRenderer(SDL_Renderer* renderer, PictureLoader& pictures, FontLibrary& fonts)
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, PictureLoader& pictures, FontLibrary& fonts, Uint32 outputFormat)
     : renderer_(renderer),
-      pictures_(renderer, pictures),
+      outputFormat_(outputFormat),
+      pictures_(renderer, pictures, outputFormat),
       texts_(renderer, fonts),
-      shapes_(renderer),
-      lights_(renderer, pictures_) {}
+      shapes_(renderer, list_),
+      turned_(renderer),
+      lights_(renderer, pictures_, list_) {}
 
 ScreenLayout FrameRenderer::Layout(const World& world) const {
   int w = 0, h = 0;
@@ -92,63 +97,53 @@ ScreenLayout FrameRenderer::Layout(const World& world) const {
   return ScreenLayout::Compute(w, h, Camera::Main(world));
 }
 
-void FrameRenderer::Draw(const World& world) {
+void FrameRenderer::BeginFrame(const World& world) {
   const ScreenLayout layout = Layout(world);
   canvasScale_ = layout.canvasScale();
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  // The bars are black; cameras clear their viewports over them in depth order. A clear hidden
-  // by a later one is skipped: on the software renderer each full-screen fill costs.
-  struct Clear {
-    PixelRect rect;
-    Color colour;
-  };
-  std::vector<Clear> clears{{{0, 0, static_cast<float>(layout.outputWidth), static_cast<float>(layout.outputHeight)},
-                             {0, 0, 0, 1}}};
+  list_.Begin(layout.outputWidth, layout.outputHeight);
+  // The bars are black; cameras clear their viewports over them in depth order. What a later
+  // clear or the opaque tank hides is dropped before drawing (DrawList::Cull).
+  FillRect(list_, {0, 0, static_cast<float>(layout.outputWidth), static_cast<float>(layout.outputHeight)},
+           {0, 0, 0, 255});
   auto cameras = world.FindObjectsOfType<Camera>();
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   for (Camera* cam : cameras)
-    if (cam->enabled && cam->clearSolidColor) clears.push_back({layout.ToPixels(cam->rect), cam->backgroundColor});
-  auto covers = [](const PixelRect& a, const PixelRect& b) {
-    return a.x <= b.x && a.y <= b.y && a.x + a.w >= b.x + b.w && a.y + a.h >= b.y + b.h;
-  };
-  bool first = true;
-  for (size_t i = 0; i < clears.size(); ++i) {
-    bool hidden = false;
-    for (size_t j = i + 1; j < clears.size() && !hidden; ++j) hidden = covers(clears[j].rect, clears[i].rect);
-    if (hidden) continue;
-    Color bg = clears[i].colour;
-    bg.a = 1;
-    if (first && covers(clears[i].rect, clears[0].rect)) {
-      SDL_Color s = ToSdl(bg);
-      SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, 255);
-      SDL_RenderClear(renderer_);
-    } else {
-      FillRect(renderer_, clears[i].rect, ToSdl(bg));
+    if (cam->enabled && cam->clearSolidColor) {
+      Color bg = cam->backgroundColor;
+      bg.a = 1;
+      FillRect(list_, layout.ToPixels(cam->rect), ToSdl(bg));
     }
-    first = false;
-  }
 
-  SDL_Rect clip{static_cast<int>(layout.viewport.x), static_cast<int>(layout.viewport.y),
-                static_cast<int>(std::ceil(layout.viewport.w)), static_cast<int>(std::ceil(layout.viewport.h))};
-  SDL_RenderSetClipRect(renderer_, &clip);
+  const SDL_Rect viewport = ToClip(layout.viewport), screen = ToClip(layout.screen);
+  list_.SetClip(&viewport);
   DrawSprites(world, layout);
   lights_.Draw(world, layout);  // light adds to the water and the creature; the interface stays above it
-  SDL_Rect screenClip{static_cast<int>(layout.screen.x), static_cast<int>(layout.screen.y),
-                      static_cast<int>(layout.screen.w), static_cast<int>(layout.screen.h)};
-  SDL_RenderSetClipRect(renderer_, &screenClip);
+  list_.SetClip(&screen);
   DrawInterface(world, layout);
-  DropUnusedRuntimeTextures();
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  list_.SetClip(nullptr);
 
   for (auto& source : overlays) {
     std::optional<Color> c = source ? source(world) : std::nullopt;
     if (!c || c->a <= 0) continue;
-    FillRect(renderer_, {-10, -10, layout.outputWidth + 20.0f, layout.outputHeight + 20.0f}, ToSdl(*c));
+    FillRect(list_, {-10, -10, layout.outputWidth + 20.0f, layout.outputHeight + 20.0f}, ToSdl(*c));
   }
   DrawToasts(world, layout);
+}
+
+FrameDamage FrameRenderer::EndFrame() {
+  list_.Cull();
+  FrameDamage damage = partial_ && drawn_ ? FrameDamage::Between(&previous_, list_) : FrameDamage::Whole(list_.output());
+  for (const SDL_Rect& area : damage.rects) list_.Render(renderer_, area);
+  std::swap(previous_, list_);
+  list_.Begin(previous_.output().w, previous_.output().h);  // what is added before the next frame goes nowhere
+  drawn_ = true;
+  // Only now: the list drew from these textures.
+  DropUnusedRuntimeTextures();
   texts_.Sweep();
   shapes_.Sweep();
+  turned_.Sweep();
   pictures_.Sweep();
+  return damage;
 }
 
 void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) {
@@ -175,46 +170,87 @@ void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) 
     if (w <= 0 || h <= 0) continue;
     Vec2 c = layout.WorldToPixel(t.position().xy());
     SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-    const SizedTexture sized = s->picture.empty() ? SizedTexture{} : pictures_.ForSize(s->picture, std::max(w, h));
-    SDL_Texture* tex = sized.texture;
+    // A picture made in several sizes (the creature) is drawn from the one nearest its size; one
+    // made cropped covers the centred part of its square.
+    const PictureChoice choice = s->picture.empty() ? PictureChoice{} : pictures_.Choose(s->picture, std::max(w, h));
+    if (choice.coverW != 1 || choice.coverH != 1)
+      dst = {c.x - w * choice.coverW / 2, c.y - h * choice.coverH / 2, w * choice.coverW, h * choice.coverH};
+    const SDL_Color mod = Modulation(lit, 1);
+    const int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
+    const float angle = -t.rotation();  // the world turns counter-clockwise with y up; SDL clockwise with y down
+    const bool turned = flip != 0 || std::fabs(std::remainder(angle, 360.0f)) >= 0.01f;
+    const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
+    const std::string& picture = choice.name;
+    if (turned && !picture.empty()) {
+      // Turned by us from the picture at the size drawn, smoothly, in one pass.
+      uint64_t serial = 0;
+      SDL_Rect part;
+      if (const SDL_Surface* pixels = pictures_.SizedPixels(picture, width, height, mod, serial, part)) {
+        if (part.w <= 0) continue;  // nothing but transparent pixels
+        const auto piece = turned_.Get(*pixels, part, serial, angle, static_cast<SDL_RendererFlip>(flip), c.x, c.y);
+        if (piece.texture) {
+          list_.Copy(piece.texture, piece.dst, AlphaOnly(mod), s->additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+          continue;
+        }
+      }
+    }
+    if (!turned && !picture.empty() && mod.a == 255 && pictures_.Tiled(picture, width, height)) {
+      DrawTiles(picture, dst, mod);
+      continue;
+    }
+    // Made at the size drawn, tinted once; otherwise the picture's own texture, scaled and tinted
+    // by the renderer each frame.
+    SDL_Texture* tex = picture.empty() || turned ? nullptr : pictures_.Sized(picture, width, height, mod);
+    SDL_Color drawn = AlphaOnly(mod);
+    if (!tex && !picture.empty() && (tex = pictures_.Get(picture))) {
+      // Pictures made in several sizes are drawn near their size: smooth always.
+      if (choice.sized) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+      else ChooseSampling(tex, dst, layout);
+      drawn = mod;
+    }
     if (!tex) {
-      // No picture yet: the tint alone still shows where the sprite is and what colour it has.
-      FillRect(renderer_, {dst.x, dst.y, dst.w, dst.h}, ToSdl(lit));
+      // No picture: the tint alone still shows where the sprite is and what colour it has.
+      FillRect(list_, {dst.x, dst.y, dst.w, dst.h}, ToSdl(lit));
       continue;
     }
-    // A picture made cropped covers the centred part of its square.
-    if (sized.coverW != 1 || sized.coverH != 1) dst = {c.x - w * sized.coverW / 2, c.y - h * sized.coverH / 2,
-                                                      w * sized.coverW, h * sized.coverH};
-    Tint(tex, lit, 1);
     // An opaque picture at full alpha (the tank) is copied, not blended: the same pixels for less.
-    SDL_SetTextureBlendMode(tex, s->additive                                        ? SDL_BLENDMODE_ADD
-                                 : s->color.a >= 1 && pictures_.IsOpaque(tex) ? SDL_BLENDMODE_NONE
-                                                                              : SDL_BLENDMODE_BLEND);
-    // Pictures made in several sizes (the creature) are drawn near their size: smooth always.
-    if (sized.sized) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    else ChooseSampling(tex, dst, layout);
-    int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
-    const float angle = -t.rotation();
-    // The plain copy where it will do: the software renderer's turning copy goes through a
-    // temporary surface, far too slow for the full-screen background.
-    if (flip == 0 && std::fabs(std::remainder(angle, 360.0f)) < 0.01f) {
-      SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+    const SDL_BlendMode blend = s->additive                                     ? SDL_BLENDMODE_ADD
+                                : mod.a == 255 && pictures_.IsOpaque(picture) ? SDL_BLENDMODE_NONE
+                                                                              : SDL_BLENDMODE_BLEND;
+    if (!turned) {
+      list_.Copy(tex, dst, drawn, blend);
       continue;
     }
-    // The world turns counter-clockwise with y up; SDL turns clockwise with y down. That copy
-    // scales the whole picture before turning it, so a creature larger than the tank is cut to
-    // the part that can show first.
+    // Too big to keep at its size: turned by the renderer, which scales the whole picture before
+    // turning it, so a creature larger than the tank is cut to the part that can show first.
+    const SDL_BlendMode turnedBlend = blend == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_BLEND : blend;
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     const PixelRect& v = layout.viewport;
-    if (const auto part = VisiblePart(dst, angle, flip, {v.x, v.y, v.w, v.h}, tw, th)) {
-      if (part->src.w <= 0 || part->src.h <= 0) continue;  // nothing of it shows
-      SDL_RenderCopyExF(renderer_, tex, &part->src, &part->dst, angle, &part->centre,
-                        static_cast<SDL_RendererFlip>(flip));
+    if (const auto cut = VisiblePart(dst, angle, flip, {v.x, v.y, v.w, v.h}, tw, th)) {
+      if (cut->src.w <= 0 || cut->src.h <= 0) continue;  // nothing of it shows
+      list_.CopyTurned(tex, &cut->src, cut->dst, drawn, turnedBlend, angle, &cut->centre,
+                       static_cast<SDL_RendererFlip>(flip));
     } else {
-      SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+      list_.CopyTurned(tex, nullptr, dst, drawn, turnedBlend, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
     }
   }
+}
+
+void FrameRenderer::DrawTiles(const std::string& picture, const SDL_FRect& dst, SDL_Color tint) {
+  // Each tile is made only when some of it is drawn: in a frame drawn in pieces, a few.
+  const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+  const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
+  const int tile = PictureCache::kTile;
+  for (int ty = 0; ty < height; ty += tile)
+    for (int tx = 0; tx < width; tx += tile) {
+      const SDL_Rect part{tx, ty, std::min(tile, width - tx), std::min(tile, height - ty)};
+      const SDL_Rect where{x + tx, y + ty, part.w, part.h};
+      if (!SDL_HasIntersection(&where, &list_.clip())) continue;
+      list_.CopyMade(PictureCache::TileSerial(picture, width, height, tint, part), where, {255, 255, 255, 255},
+                     SDL_BLENDMODE_NONE,
+                     [this, picture, width, height, tint, part] { return pictures_.Tile(picture, width, height, tint, part); });
+    }
 }
 
 FrameRenderer::~FrameRenderer() {
@@ -222,23 +258,28 @@ FrameRenderer::~FrameRenderer() {
     if (entry.texture) SDL_DestroyTexture(entry.texture);
 }
 
-SDL_Texture* FrameRenderer::RuntimeTexture(const RawImage& image) {
+SDL_Texture* FrameRenderer::RuntimeTexture(const RawImage& image, int width, int height) {
   const Picture* picture = image.texture.get();
-  if (!picture || picture->width <= 0 || picture->height <= 0 ||
+  if (!picture || picture->width <= 0 || picture->height <= 0 || width <= 0 || height <= 0 ||
       picture->rgba.size() < static_cast<size_t>(picture->width) * picture->height * 4)
     return nullptr;
   RuntimeTexture_& entry = runtime_[&image];
   entry.used = true;
-  if (entry.texture && entry.picture == picture && entry.revision == image.revision) return entry.texture;
+  if (entry.texture && entry.picture == picture && entry.revision == image.revision && entry.width == width &&
+      entry.height == height)
+    return entry.texture;
   if (entry.texture) SDL_DestroyTexture(entry.texture);
-  entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, picture->width,
-                                    picture->height);
+  entry.texture = nullptr;
   entry.picture = picture;
   entry.revision = image.revision;
-  if (entry.texture) {
-    SDL_UpdateTexture(entry.texture, nullptr, picture->rgba.data(), picture->width * 4);
-    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-  }
+  entry.width = width;
+  entry.height = height;
+  SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture->rgba.data()), picture->width,
+                                                         picture->height, 32, picture->width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* argb = rgba ? SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  if (argb) entry.texture = MakeSizedTexture(renderer_, *argb, width, height, {255, 255, 255, 255}, false, outputFormat_);
+  SDL_FreeSurface(argb);
+  SDL_FreeSurface(rgba);
   return entry.texture;
 }
 
@@ -263,33 +304,34 @@ void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& 
   const bool pressed = button && button->pressed;
 
   if (auto* image = o.GetComponent<Image>(); image && image->enabled) {
-    Color col = pressed ? Darker(image->color) : image->color;
-    SDL_Texture* tex = image->picture.empty() ? nullptr : pictures_.Get(image->picture);
+    const SDL_Color mod = Modulation(pressed ? Darker(image->color) : image->color, alpha);
+    const SDL_FRect dst = ToF(box);
+    SDL_Texture* tex = image->picture.empty()
+                           ? nullptr
+                           : pictures_.Sized(image->picture, static_cast<int>(dst.w), static_cast<int>(dst.h), mod);
     if (tex) {
-      Tint(tex, col, alpha);
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-      SDL_FRect dst = ToF(box);
+      list_.Copy(tex, dst, AlphaOnly(mod), SDL_BLENDMODE_BLEND);
+    } else if (!image->picture.empty() && (tex = pictures_.Get(image->picture))) {
       ChooseSampling(tex, dst, layout);
-      SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+      list_.Copy(tex, dst, mod, SDL_BLENDMODE_BLEND);
     } else if (image->outline > 0) {
-      shapes_.Stroke(box, image->cornerRadius * k, std::max(1.0f, image->outline * k), ToSdl(col, alpha));
+      shapes_.Stroke(box, image->cornerRadius * k, std::max(1.0f, image->outline * k), mod);
     } else {
-      shapes_.Fill(box, image->cornerRadius * k, ToSdl(col, alpha));
+      shapes_.Fill(box, image->cornerRadius * k, mod);
     }
   } else if (auto* raw = o.GetComponent<RawImage>(); raw && raw->enabled) {
-    if (SDL_Texture* tex = RuntimeTexture(*raw)) {
-      // Fitted inside the box, keeping the picture's shape, untinted.
-      const float sx = box.w / static_cast<float>(raw->texture->width);
-      const float sy = box.h / static_cast<float>(raw->texture->height);
-      const float f = std::min(sx, sy);
-      SDL_FRect dst{box.x + (box.w - raw->texture->width * f) / 2, box.y + (box.h - raw->texture->height * f) / 2,
-                    raw->texture->width * f, raw->texture->height * f};
-      SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255)));
-      ChooseSampling(tex, dst, layout);
-      SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
-    } else {
-      FillRect(renderer_, box, ToSdl(raw->color, alpha));
+    // Fitted inside the box, keeping the picture's shape, untinted.
+    const Picture* picture = raw->texture.get();
+    SDL_FRect dst{};
+    if (picture && picture->width > 0 && picture->height > 0) {
+      const float f = std::min(box.w / static_cast<float>(picture->width), box.h / static_cast<float>(picture->height));
+      dst = {box.x + (box.w - picture->width * f) / 2, box.y + (box.h - picture->height * f) / 2, picture->width * f,
+             picture->height * f};
     }
+    if (SDL_Texture* tex = RuntimeTexture(*raw, static_cast<int>(dst.w), static_cast<int>(dst.h)))
+      list_.Copy(tex, dst, {255, 255, 255, Channel(alpha)}, SDL_BLENDMODE_BLEND);
+    else
+      FillRect(list_, box, ToSdl(raw->color, alpha));
   } else if (button && button->enabled) {
     // A button without a picture: a plain glass disc, so it can still be found and pressed.
     float d = std::min(box.w, box.h);
@@ -313,32 +355,28 @@ void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& 
     const float caret = std::max(1.0f, 2 * k);
     const float length = static_cast<float>(typed.width + (comp ? comp->width : 0)) + caret + 1;
     float x = inner.x - std::max(0.0f, length - inner.w);
-    SDL_Rect outer{};
-    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
-    if (clipped) SDL_RenderGetClipRect(renderer_, &outer);
+    const SDL_Rect outer = list_.clip();
     SDL_Rect inside{static_cast<int>(std::floor(inner.x)), static_cast<int>(std::floor(inner.y)),
                     static_cast<int>(std::ceil(inner.w)), static_cast<int>(std::ceil(inner.h))};
-    if (clipped) SDL_IntersectRect(&inside, &outer, &inside);
-    SDL_RenderSetClipRect(renderer_, &inside);
+    if (!SDL_IntersectRect(&inside, &outer, &inside)) inside = {0, 0, 0, 0};
+    list_.SetClip(&inside);
     Color ink{0.1f, 0.12f, 0.16f, 1};
     if (typed.texture) {
-      Tint(typed.texture, ink, alpha);
       SDL_FRect dst{x, inner.y + (inner.h - typed.height) / 2, static_cast<float>(typed.width),
                     static_cast<float>(typed.height)};
-      SDL_RenderCopyF(renderer_, typed.texture, nullptr, &dst);
+      list_.Copy(typed.texture, dst, Modulation(ink, alpha), SDL_BLENDMODE_BLEND);
       x += typed.width;
     }
     if (comp && comp->texture) {
-      Tint(comp->texture, {0.15f, 0.35f, 0.7f, 1}, alpha);
       SDL_FRect dst{x, inner.y + (inner.h - comp->height) / 2, static_cast<float>(comp->width),
                     static_cast<float>(comp->height)};
-      SDL_RenderCopyF(renderer_, comp->texture, nullptr, &dst);
+      list_.Copy(comp->texture, dst, Modulation({0.15f, 0.35f, 0.7f, 1}, alpha), SDL_BLENDMODE_BLEND);
       // The text being composed is underlined, as input methods show it.
-      FillRect(renderer_, {x, dst.y + dst.h - 2 * k, dst.w, std::max(1.0f, 2 * k)}, ToSdl({0.15f, 0.35f, 0.7f, 1}, alpha));
+      FillRect(list_, {x, dst.y + dst.h - 2 * k, dst.w, std::max(1.0f, 2 * k)}, ToSdl({0.15f, 0.35f, 0.7f, 1}, alpha));
       x += comp->width;
     }
-    if (field->focused) FillRect(renderer_, {x + 1, inner.y + inner.h * 0.22f, caret, inner.h * 0.56f}, ToSdl(ink, alpha));
-    SDL_RenderSetClipRect(renderer_, clipped ? &outer : nullptr);
+    if (field->focused) FillRect(list_, {x + 1, inner.y + inner.h * 0.22f, caret, inner.h * 0.56f}, ToSdl(ink, alpha));
+    list_.SetClip(&outer);
   }
 
   if (auto* text = o.GetComponent<Text>(); text && text->enabled && !text->text.empty()) {
@@ -367,9 +405,8 @@ void FrameRenderer::DrawToasts(const World& world, const ScreenLayout& layout) {
     const Vec2 centre = layout.CanvasToPixel({kCanvasWidth / 2, 0});
     PixelRect card{std::round(centre.x - w / 2), std::round(bottom - h), std::round(w), std::round(h)};
     shapes_.Fill(card, std::min(h / 2, 22 * k), ToSdl({0.05f, 0.09f, 0.13f, 0.82f}, it->alpha));
-    Tint(t.texture, {1, 1, 1, 1}, it->alpha);
-    SDL_FRect dst{card.x + pad, card.y + pad / 2, static_cast<float>(t.width), static_cast<float>(t.height)};
-    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+    list_.Copy(t.texture, {card.x + pad, card.y + pad / 2, static_cast<float>(t.width), static_cast<float>(t.height)},
+               Modulation({1, 1, 1, 1}, it->alpha), SDL_BLENDMODE_BLEND);
     bottom = card.y - gap;
   }
 }
@@ -388,13 +425,10 @@ void FrameRenderer::DrawText(const void* key, unsigned long long revision, const
   float y = box.y + (box.h - h) / 2;
   if (shadow) {
     const float off = std::max(1.0f, 2 * canvasScale_);
-    Tint(t.texture, {0, 0.05f, 0.1f, 0.55f * color.a}, alpha);
-    SDL_FRect sh{x + off * 0.5f, y + off, w, h};
-    SDL_RenderCopyF(renderer_, t.texture, nullptr, &sh);
+    list_.Copy(t.texture, {x + off * 0.5f, y + off, w, h}, Modulation({0, 0.05f, 0.1f, 0.55f * color.a}, alpha),
+               SDL_BLENDMODE_BLEND);
   }
-  Tint(t.texture, color, alpha);
-  SDL_FRect dst{x, y, w, h};
-  SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+  list_.Copy(t.texture, {x, y, w, h}, Modulation(color, alpha), SDL_BLENDMODE_BLEND);
 }
 
 }  // namespace pelluvia

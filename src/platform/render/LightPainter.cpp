@@ -126,9 +126,9 @@ void LightPainter::Copy(SDL_Texture* t, const SDL_FRect& src, const SDL_FRect& d
   if (tint.a == 0) return;
   SDL_Rect s, d;
   if (!shapes::ClipCopy(src, dst, clip, s, d)) return;
-  SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(t, tint.a);
-  SDL_RenderCopy(renderer_, t, &s, &d);
+  SDL_BlendMode blend = SDL_BLENDMODE_ADD;
+  SDL_GetTextureBlendMode(t, &blend);
+  list_.CopyPart(t, s, d, tint, blend);
 }
 
 SDL_Texture* LightPainter::PictureOf(const Key& key) {

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "platform/World.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/PictureCache.h"
 #include "platform/render/ScreenLayout.h"
 
@@ -21,7 +22,9 @@ class ParticleSystem;
 
 class LightPainter {
  public:
-  LightPainter(SDL_Renderer* renderer, PictureCache& pictures) : renderer_(renderer), pictures_(pictures) {}
+  // Pictures are made on `renderer`; the lights are drawn into `list`.
+  LightPainter(SDL_Renderer* renderer, PictureCache& pictures, DrawList& list)
+      : renderer_(renderer), pictures_(pictures), list_(list) {}
   ~LightPainter();
   LightPainter(const LightPainter&) = delete;
   LightPainter& operator=(const LightPainter&) = delete;
@@ -53,6 +56,7 @@ class LightPainter {
 
   SDL_Renderer* renderer_;
   PictureCache& pictures_;
+  DrawList& list_;
   std::map<Key, Made> cache_;
   long long draws_ = 0;
   int madeCount_ = 0;

@@ -88,11 +88,20 @@ LoadedSurface PictureLoader::Load(const std::string& name, std::string& error) {
   const auto entry = cacheDir_ / (name + ".argb");
   if (LoadedSurface cached = ReadCached(entry, size, stamp)) return cached;
   LoadedSurface s = Decode(f->second, error);
-  if (s) WriteCached(entry, size, stamp, *s);
+  if (!s) return s;
+  WriteCached(entry, size, stamp, *s);
+  // The entry just kept, mapped, in place of the decoded copy: its pages can be given back.
+  if (LoadedSurface cached = ReadCached(entry, size, stamp)) return cached;
   return s;
 }
 
+void PictureLoader::ReleasePages(const SDL_Surface& s) {
+  // Mapped read-only from the file: dropped pages are read back from it when touched again.
+  if (auto* mapping = static_cast<Mapping*>(s.userdata)) madvise(mapping->base, mapping->size, MADV_DONTNEED);
+}
+
 LoadedSurface PictureLoader::Decode(const std::filesystem::path& file, std::string& error) const {
+  ++decodes_;
   SDL_Surface* decoded = IMG_Load(file.c_str());
   if (!decoded) {
     error = IMG_GetError();

@@ -34,7 +34,13 @@ class PictureLoader {
   // Null when there is no such picture or it cannot be decoded (`error` says why).
   LoadedSurface Load(const std::string& name, std::string& error);
 
+  // A picture read from the cache folder is mapped from its file: its pages leave the process's
+  // memory until it is read again. Nothing for a decoded one.
+  static void ReleasePages(const SDL_Surface& picture);
+
   static constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
+  // How many pictures were decoded from their files rather than read back.
+  long long decodes() const { return decodes_; }
 
  private:
   LoadedSurface Decode(const std::filesystem::path& file, std::string& error) const;
@@ -43,6 +49,7 @@ class PictureLoader {
 
   std::map<std::string, std::filesystem::path> files_;
   std::filesystem::path cacheDir_;
+  mutable long long decodes_ = 0;
 };
 
 }  // namespace pelluvia

@@ -37,7 +37,7 @@ void ShapeCache::Draw(const PixelRect& rect, float radius, float thickness, SDL_
   if (color.a == 0) return;
   // An opaque square fill needs no picture; a translucent one (a dim layer) is blended faster
   // from a picture than by the renderer's own fill.
-  if (radius < 0.5f && thickness == 0 && color.a == 255) return FillRect(renderer_, rect, color);
+  if (radius < 0.5f && thickness == 0 && color.a == 255) return FillRect(list_, rect, color);
   const int x = static_cast<int>(std::lround(rect.x)), y = static_cast<int>(std::lround(rect.y));
   const int w = static_cast<int>(std::lround(rect.x + rect.w)) - x, h = static_cast<int>(std::lround(rect.y + rect.h)) - y;
   if (w <= 0 || h <= 0) return;
@@ -48,8 +48,8 @@ void ShapeCache::Draw(const PixelRect& rect, float radius, float thickness, SDL_
   p.used = true;
   if (!p.texture) p.texture = Make(shape, color);
   if (!p.texture) return;
-  const SDL_Rect dst{x, y, w, h};
-  SDL_RenderCopy(renderer_, p.texture, nullptr, &dst);
+  list_.Copy(p.texture, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)},
+             {255, 255, 255, 255}, SDL_BLENDMODE_BLEND);
 }
 
 const ShapeCache::Mask& ShapeCache::MaskOf(const Shape& shape) {

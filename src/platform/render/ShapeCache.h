@@ -11,13 +11,15 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/ScreenLayout.h"
 
 namespace pelluvia {
 
 class ShapeCache {
  public:
-  explicit ShapeCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+  // Pictures are made on `renderer`; shapes are drawn into `list`.
+  ShapeCache(SDL_Renderer* renderer, DrawList& list) : renderer_(renderer), list_(list) {}
   ~ShapeCache();
   ShapeCache(const ShapeCache&) = delete;
   ShapeCache& operator=(const ShapeCache&) = delete;
@@ -47,6 +49,7 @@ class ShapeCache {
   SDL_Texture* Make(const Shape& shape, SDL_Color color);
 
   SDL_Renderer* renderer_;
+  DrawList& list_;
   std::map<Shape, Mask> masks_;
   std::map<Key, Picture> pictures_;
 };

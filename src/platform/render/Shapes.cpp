@@ -10,13 +10,7 @@ Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 2
 
 SDL_Color ToSdl(Color c, float alphaScale) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alphaScale)}; }
 
-void FillRect(SDL_Renderer* r, const PixelRect& rect, SDL_Color color) {
-  // Opaque fills skip blending: the software renderer blends every pixel otherwise.
-  SDL_SetRenderDrawBlendMode(r, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(r, color.r, color.g, color.b, color.a);
-  SDL_FRect f{rect.x, rect.y, rect.w, rect.h};
-  SDL_RenderFillRectF(r, &f);
-}
+void FillRect(DrawList& list, const PixelRect& rect, SDL_Color color) { list.Fill({rect.x, rect.y, rect.w, rect.h}, color); }
 
 SDL_Texture* MakePicture(SDL_Renderer* r, int w, int h, SDL_BlendMode blend,
                          const std::function<void(int y, Uint32* row)>& fillRow) {

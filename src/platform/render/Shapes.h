@@ -6,12 +6,13 @@
 #include <functional>
 
 #include "platform/Math.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/ScreenLayout.h"
 
 namespace pelluvia {
 
 SDL_Color ToSdl(Color c, float alphaScale = 1);
-void FillRect(SDL_Renderer* r, const PixelRect& rect, SDL_Color color);
+void FillRect(DrawList& list, const PixelRect& rect, SDL_Color color);
 
 // A w x h ARGB8888 picture written in place a row at a time (its first use costs its memory once,
 // not twice), with `blend` set; null when SDL cannot make it.

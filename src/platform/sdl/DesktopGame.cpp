@@ -83,8 +83,13 @@ DesktopGame::DesktopGame(DesktopOptions options)
     SDL_FreeSurface(icon);
   }
   CreateRenderer();
-  frame_ = std::make_unique<FrameRenderer>(sdl_, *pictures_, *fonts_);
+  frame_ = std::make_unique<FrameRenderer>(sdl_, *pictures_, *fonts_,
+                                           software_ ? SDL_GetWindowPixelFormat(window_) : Uint32{SDL_PIXELFORMAT_ARGB8888});
   frame_->overlays = options_.overlays;
+  // The software renderer draws on the window's own surface, which keeps its pixels between
+  // frames: only what changed is drawn and sent to the screen. A GL back buffer keeps nothing.
+  const char* frames = std::getenv("PELLUVIA_FRAMES");
+  frame_->SetPartial(software_ && !(frames && std::string(frames) == "full"));
   SDL_StopTextInput();  // only while a text field has focus
 }
 
@@ -156,7 +161,8 @@ void DesktopGame::CreateRenderer() {
   SDL_RendererInfo info;
   SDL_GetRendererInfo(sdl_, &info);
   rendererName_ = info.name ? info.name : "?";
-  spdlog::info("renderer: {}", rendererName_);
+  software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  spdlog::info("renderer: {}, window pixels {}", rendererName_, SDL_GetPixelFormatName(SDL_GetWindowPixelFormat(window_)));
 }
 
 void DesktopGame::Launch() {
@@ -249,9 +255,6 @@ void DesktopGame::Frame(double dt) {
   // builds and starts the new one before it is drawn.
   if (world_->scenePending()) return;
   Draw();
-  // A picture of the frame is read as drawn, before it is shown.
-  if (common_.capture.pending()) common_.capture.Read(sdl_, layout_.screen);
-  SDL_RenderPresent(sdl_);
   if (!firstFrameShown_) {
     firstFrameShown_ = true;
     // For the start-up benchmark: when the first frame reached the screen, in wall-clock time.
@@ -271,15 +274,30 @@ void DesktopGame::Frame(double dt) {
 
 void DesktopGame::Draw() {
   layout_ = frame_->Layout(*world_);
-  frame_->Draw(*world_);
+  frame_->BeginFrame(*world_);
   dialogs_.Draw(*frame_, layout_);
+  const FrameDamage damage = frame_->EndFrame();
+  // A picture of the frame is read as drawn, before it is shown.
+  if (common_.capture.pending()) common_.capture.Read(sdl_, layout_.screen);
+  Present(damage);
+}
+
+void DesktopGame::Present(const FrameDamage& damage) {
+  if (!frame_->partial() || damage.whole || exposed_) {
+    SDL_RenderPresent(sdl_);
+    exposed_ = false;
+    return;
+  }
+  if (damage.empty()) return;  // nothing changed: nothing to send
+  SDL_RenderFlush(sdl_);
+  if (SDL_UpdateWindowSurfaceRects(window_, damage.rects.data(), static_cast<int>(damage.rects.size())) != 0)
+    SDL_RenderPresent(sdl_);
 }
 
 std::string DesktopGame::Shot(const std::string& path) {
+  // The picture is the window's surface as just presented: the frame the player sees.
   Draw();
-  std::string error = SaveRendererPng(sdl_, path);
-  SDL_RenderPresent(sdl_);
-  return error;
+  return SaveRendererPng(sdl_, path);
 }
 
 std::string DesktopGame::Click(Vec2 canvas) {
@@ -410,6 +428,9 @@ void DesktopGame::OnWindowEvent(const SDL_WindowEvent& e) {
         minimised_ = true;
         Pause();
       }
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      exposed_ = true;  // the screen lost what it showed: the whole surface goes again
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:

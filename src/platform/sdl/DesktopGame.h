@@ -77,7 +77,9 @@ class DesktopGame : public ScriptHost {
   void EndLaunch();
   // One frame: events, a step of `dt` seconds, drawing, then sleep to the next frame's time.
   void Frame(double dt);
+  // Records and draws a frame (what changed), dialogs included, and presents it.
   void Draw();
+  void Present(const FrameDamage& damage);
   void PumpEvents();
   void OnEvent(const SDL_Event& e);
   void OnWindowEvent(const SDL_WindowEvent& e);
@@ -97,6 +99,8 @@ class DesktopGame : public ScriptHost {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::string rendererName_;
+  bool software_ = false;   // SDL's software renderer, straight to the window surface
+  bool exposed_ = false;    // the next present sends the whole surface
   BackgroundAudio* audio_ = nullptr;  // owned by common_
   DesktopSystem* system_ = nullptr;   // owned by common_
   std::unique_ptr<PictureLoader> pictures_;

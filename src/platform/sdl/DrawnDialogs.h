@@ -3,10 +3,9 @@
 // Escape answer the top one; callbacks run on the main thread from the event loop.
 #pragma once
 #include <nlohmann/json.hpp>
-#include <map>
 
 #include "platform/DialogStack.h"
-#include "platform/render/FrameRenderer.h"
+#include "platform/render/DialogCards.h"
 
 namespace pelluvia {
 
@@ -22,19 +21,11 @@ class DrawnDialogs : public DialogStack {
   void PointerDown(Vec2 canvas);
   void PointerUp(Vec2 canvas);
 
-  void Draw(FrameRenderer& renderer, const ScreenLayout& layout);
+  // Adds the open dialogs to the frame being recorded.
+  void Draw(FrameRenderer& renderer, const ScreenLayout& layout) { cards_.Draw(renderer, layout, open()); }
 
  private:
-  struct Buttons {
-    PixelRect confirm, refuse;  // canvas pixels, from the last draw
-  };
-  // 1 confirm, 0 refuse, 2 the extra button, -1 none, for the top dialog's button under the pointer.
-  int ButtonAt(const OpenDialog& d, Vec2 canvas) const;
-  void DrawOne(FrameRenderer& renderer, const ScreenLayout& layout, const OpenDialog& d);
-
-  std::map<long long, Buttons> buttons_;  // by dialog id
-  long long armedDialog_ = 0;
-  int armed_ = -1;
+  DialogCards cards_;
 };
 
 }  // namespace pelluvia

@@ -20,7 +20,7 @@ MixerApi* Open() {
       "Mix_AllocateChannels", api.AllocateChannels)("Mix_ReserveChannels", api.ReserveChannels)(
       "Mix_QuerySpec", api.QuerySpec)("Mix_LoadWAV_RW", api.LoadWAV_RW)("Mix_FreeChunk", api.FreeChunk)(
       "Mix_PlayChannelTimed", api.PlayChannelTimed)("Mix_Volume", api.Volume)("Mix_HaltChannel", api.HaltChannel)(
-      "Mix_Playing", api.Playing);
+      "Mix_Playing", api.Playing)("Mix_QuickLoad_RAW", api.QuickLoad_RAW)("Mix_RegisterEffect", api.RegisterEffect);
   if (!bind.ok()) {
     dlclose(library);
     return nullptr;

@@ -20,6 +20,8 @@ struct MixerApi {
   int (*Volume)(int channel, int volume);
   int (*HaltChannel)(int channel);
   int (*Playing)(int channel);
+  Mix_Chunk* (*QuickLoad_RAW)(Uint8* mem, Uint32 len);
+  int (*RegisterEffect)(int chan, Mix_EffectFunc_t f, Mix_EffectDone_t d, void* arg);
 };
 
 // The library's functions, loaded once; null (with the reason logged) when it cannot be loaded.

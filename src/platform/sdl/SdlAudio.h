@@ -1,6 +1,7 @@
-// The desktop audio back end over SDL_mixer. Every clip, music included, is decoded into a chunk
-// and played on a channel of its own player, so two music players can sound at once for a
-// cross-fade. Without an audio device it warns once and runs silent, answering as if it played.
+// The desktop audio back end over SDL_mixer. Every clip is played on a channel of its own player,
+// so two music players can sound at once for a cross-fade: short clips decoded whole into a
+// chunk, long ones (music) streamed from their file as they play (MusicStream). Without an audio
+// device it warns once and runs silent, answering as if it played.
 #pragma once
 #include <filesystem>
 #include <memory>

@@ -1,0 +1,259 @@
+#include "platform/render/DrawList.h"
+
+#include <atomic>
+#include <bit>
+#include <iterator>
+#include <cmath>
+
+namespace pelluvia {
+
+namespace {
+std::atomic<uint64_t> nextSerial{1};
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h * 0xBF58476D1CE4E5B9ull;
+}
+uint64_t RectBits(const SDL_Rect& r) {
+  return static_cast<uint64_t>(static_cast<uint16_t>(r.x)) | static_cast<uint64_t>(static_cast<uint16_t>(r.y)) << 16 |
+         static_cast<uint64_t>(static_cast<uint16_t>(r.w)) << 32 | static_cast<uint64_t>(static_cast<uint16_t>(r.h)) << 48;
+}
+uint64_t ColorBits(SDL_Color c) { return Uint32{c.r} << 24 | Uint32{c.g} << 16 | Uint32{c.b} << 8 | c.a; }
+
+// As SDL's software renderer takes a float rectangle: each value truncated.
+SDL_Rect Truncated(const SDL_FRect& f) {
+  return {static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)};
+}
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool SameColor(SDL_Color a, SDL_Color b) { return ColorBits(a) == ColorBits(b); }
+}  // namespace
+
+uint64_t TextureSerial(SDL_Texture* texture) {
+  if (!texture) return 0;
+  auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture));
+  if (serial == 0) {
+    serial = static_cast<uintptr_t>(nextSerial++);
+    SDL_SetTextureUserData(texture, reinterpret_cast<void*>(serial));
+  }
+  return serial;
+}
+
+void TextureChanged(SDL_Texture* texture) {
+  if (texture) SDL_SetTextureUserData(texture, reinterpret_cast<void*>(static_cast<uintptr_t>(nextSerial++)));
+}
+
+bool DrawCommand::SameAs(const DrawCommand& o) const {
+  return hash == o.hash && kind == o.kind && blend == o.blend && sampling == o.sampling && flip == o.flip &&
+         SameColor(color, o.color) && serial == o.serial && SameRect(src, o.src) && SameRect(dst, o.dst) &&
+         angle == o.angle && centre.x == o.centre.x && centre.y == o.centre.y && SameRect(clip, o.clip);
+}
+
+void DrawList::Begin(int outputWidth, int outputHeight) {
+  commands_.clear();
+  width_ = outputWidth;
+  height_ = outputHeight;
+  clip_ = output();
+}
+
+void DrawList::SetClip(const SDL_Rect* clip) {
+  const SDL_Rect whole = output();
+  if (!clip || !SDL_IntersectRect(clip, &whole, &clip_)) clip_ = clip ? SDL_Rect{0, 0, 0, 0} : whole;
+}
+
+void DrawList::Fill(const SDL_FRect& rect, SDL_Color color) {
+  if (rect.w <= 0 || rect.h <= 0 || color.a == 0) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Fill;
+  c.blend = color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  c.color = color;
+  c.dst = Truncated(rect);
+  c.dst.w = std::max(c.dst.w, 1);  // as the software renderer fills a sliver
+  c.dst.h = std::max(c.dst.h, 1);
+  c.opaque = color.a == 255;
+  Add(c);
+}
+
+void DrawList::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color color, SDL_BlendMode blend) {
+  if (!texture || (color.a == 0 && blend != SDL_BLENDMODE_NONE)) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Copy;
+  c.texture = texture;
+  c.blend = blend;
+  c.color = color;
+  c.dst = Truncated(dst);
+  int w = 0, h = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+  c.exact = w == c.dst.w && h == c.dst.h;
+  c.opaque = blend == SDL_BLENDMODE_NONE;
+  Add(c);
+}
+
+void DrawList::CopyPart(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color color,
+                        SDL_BlendMode blend) {
+  if (!texture || src.w <= 0 || src.h <= 0 || (color.a == 0 && blend != SDL_BLENDMODE_NONE)) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Copy;
+  c.texture = texture;
+  c.blend = blend;
+  c.color = color;
+  c.src = src;
+  c.dst = dst;
+  c.exact = src.w == dst.w && src.h == dst.h;
+  c.opaque = blend == SDL_BLENDMODE_NONE;
+  Add(std::move(c));
+}
+
+void DrawList::CopyMade(uint64_t serial, const SDL_Rect& dst, SDL_Color color, SDL_BlendMode blend,
+                        std::function<SDL_Texture*()> make) {
+  if (!make || (color.a == 0 && blend != SDL_BLENDMODE_NONE)) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Copy;
+  c.make = std::move(make);
+  c.serial = serial;
+  c.blend = blend;
+  c.color = color;
+  c.dst = dst;
+  c.sampling = SDL_ScaleModeLinear;
+  c.opaque = blend == SDL_BLENDMODE_NONE;
+  Add(std::move(c));
+}
+
+void DrawList::CopyTurned(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color color,
+                          SDL_BlendMode blend, double angle, const SDL_FPoint* centre, SDL_RendererFlip flip) {
+  if (!texture || (color.a == 0 && blend != SDL_BLENDMODE_NONE)) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Turned;
+  c.texture = texture;
+  c.blend = blend;
+  c.color = color;
+  if (src) c.src = *src;
+  c.dst = Truncated(dst);
+  c.angle = angle;
+  // As SDL takes it: about the middle of the float rectangle unless told.
+  c.centre = centre ? *centre : SDL_FPoint{dst.w / 2, dst.h / 2};
+  c.flip = flip;
+  Add(c);  // scaled, then turned, then copied unscaled: the clip comes in only at the end
+}
+
+void DrawList::Add(DrawCommand c) {
+  if (c.dst.w <= 0 || c.dst.h <= 0 || clip_.w <= 0 || clip_.h <= 0) return;
+  c.clip = clip_;
+  SDL_Rect reach = c.dst;
+  if (c.kind == DrawCommand::Kind::Turned) {
+    // Whatever the angle, the turned picture stays inside the circle about what it turns on.
+    const double cx = c.dst.x + c.centre.x, cy = c.dst.y + c.centre.y;
+    const double ax = std::max<double>(c.centre.x, c.dst.w - c.centre.x), ay = std::max<double>(c.centre.y, c.dst.h - c.centre.y);
+    const double r = std::hypot(ax, ay) + 2;
+    reach = {static_cast<int>(std::floor(cx - r)), static_cast<int>(std::floor(cy - r)),
+             static_cast<int>(std::ceil(2 * r)) + 1, static_cast<int>(std::ceil(2 * r)) + 1};
+  }
+  if (!SDL_IntersectRect(&reach, &c.clip, &c.bounds)) return;
+  if (c.texture) {
+    c.serial = TextureSerial(c.texture);
+    SDL_GetTextureScaleMode(c.texture, &c.sampling);
+  }
+  uint64_t h = Mix(static_cast<uint64_t>(c.kind), static_cast<uint64_t>(c.blend));
+  h = Mix(h, static_cast<uint64_t>(c.sampling) | static_cast<uint64_t>(c.flip) << 8);
+  h = Mix(h, ColorBits(c.color));
+  h = Mix(h, c.serial);
+  h = Mix(h, RectBits(c.src));
+  h = Mix(h, RectBits(c.dst));
+  h = Mix(h, std::bit_cast<uint64_t>(c.angle));
+  h = Mix(h, static_cast<uint64_t>(std::bit_cast<uint32_t>(c.centre.x)) << 32 | std::bit_cast<uint32_t>(c.centre.y));
+  c.hash = Mix(h, RectBits(c.clip));
+  commands_.push_back(std::move(c));
+}
+
+namespace {
+// Whether `r` lies inside the union of `covers`: what is left of it after taking each away.
+bool CoveredByAll(const SDL_Rect& r, const std::vector<SDL_Rect>& covers) {
+  std::vector<SDL_Rect> left{r}, next;
+  for (const SDL_Rect& c : covers) {
+    next.clear();
+    for (const SDL_Rect& p : left) {
+      SDL_Rect in;
+      if (!SDL_IntersectRect(&p, &c, &in)) {
+        next.push_back(p);
+        continue;
+      }
+      // The parts of p above, below, left and right of the overlap.
+      if (in.y > p.y) next.push_back({p.x, p.y, p.w, in.y - p.y});
+      if (in.y + in.h < p.y + p.h) next.push_back({p.x, in.y + in.h, p.w, p.y + p.h - in.y - in.h});
+      if (in.x > p.x) next.push_back({p.x, in.y, in.x - p.x, in.h});
+      if (in.x + in.w < p.x + p.w) next.push_back({in.x + in.w, in.y, p.x + p.w - in.x - in.w, in.h});
+    }
+    left.swap(next);
+    if (left.empty()) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void DrawList::Cull() {
+  std::vector<SDL_Rect> covers;  // the opaque commands' bounds, from the last one back
+  SDL_Rect reach{0, 0, 0, 0};    // around all of them
+  std::vector<DrawCommand> kept;
+  kept.reserve(commands_.size());
+  const long long big = Area(output()) / 16;
+  for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
+    bool hidden = false;
+    if (!covers.empty() && Contains(reach, it->bounds)) {
+      for (const SDL_Rect& r : covers)
+        if (Contains(r, it->bounds)) {
+          hidden = true;
+          break;
+        }
+      // A big one (a clear) may lie under many opaque pieces together (a picture drawn in tiles).
+      if (!hidden && Area(it->bounds) >= big) hidden = CoveredByAll(it->bounds, covers);
+    }
+    if (hidden) continue;
+    if (it->opaque) {
+      covers.push_back(it->bounds);
+      if (covers.size() == 1) reach = it->bounds;
+      else SDL_UnionRect(&reach, &it->bounds, &reach);
+    }
+    kept.push_back(std::move(*it));
+  }
+  commands_.assign(std::make_move_iterator(kept.rbegin()), std::make_move_iterator(kept.rend()));
+}
+
+void DrawList::Render(SDL_Renderer* renderer, const SDL_Rect& area) const {
+  SDL_Rect current{0, 0, 0, 0};
+  for (const DrawCommand& c : commands_) {
+    SDL_Rect clip;
+    if (!SDL_HasIntersection(&c.bounds, &area) || !SDL_IntersectRect(&c.clip, &area, &clip)) continue;
+    if (!SameRect(clip, current)) {
+      SDL_RenderSetClipRect(renderer, &clip);
+      current = clip;
+    }
+    switch (c.kind) {
+      case DrawCommand::Kind::Fill:
+        SDL_SetRenderDrawBlendMode(renderer, c.blend);
+        SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
+        SDL_RenderFillRect(renderer, &c.dst);
+        break;
+      case DrawCommand::Kind::Copy:
+      case DrawCommand::Kind::Turned: {
+        SDL_Texture* texture = c.texture ? c.texture : c.make();
+        if (!texture) break;
+        SDL_SetTextureColorMod(texture, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(texture, c.color.a);
+        SDL_SetTextureBlendMode(texture, c.blend);
+        SDL_SetTextureScaleMode(texture, c.sampling);
+        const SDL_Rect* src = c.src.w > 0 ? &c.src : nullptr;
+        if (c.kind == DrawCommand::Kind::Copy) {
+          SDL_RenderCopy(renderer, texture, src, &c.dst);
+        } else {
+          const SDL_FRect dst{static_cast<float>(c.dst.x), static_cast<float>(c.dst.y), static_cast<float>(c.dst.w),
+                              static_cast<float>(c.dst.h)};
+          SDL_RenderCopyExF(renderer, texture, src, &dst, c.angle, &c.centre, c.flip);
+        }
+        break;
+      }
+    }
+  }
+  SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+}  // namespace pelluvia

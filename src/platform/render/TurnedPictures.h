@@ -1,0 +1,60 @@
+// Pictures turned by any angle, smoothly, into textures the frame copies plainly: what SDL's
+// software renderer would do for a turned copy each frame (a temporary surface, its rotation, its
+// blend), done in one pass over the pixels the turned picture covers, and not at all while the
+// picture stands still. Sampling is bilinear over premultiplied colour, so the edges stay clean;
+// the turned picture keeps the fraction of a pixel its centre falls on, so it glides rather than
+// stepping from pixel to pixel. What the frame did not use is dropped.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+
+namespace pelluvia {
+
+// Multiplies each pixel's colour by its alpha (ARGB8888), as TurnPicture takes its source.
+void Premultiply(SDL_Surface& pixels);
+
+// Turns `source` (ARGB8888, premultiplied) by `angle` degrees clockwise (y down), after flipping,
+// about its point (pivotX, pivotY), which lands on (centreX, centreY) of `target` (ARGB8888,
+// straight alpha as SDL blends it); fills `target` whole, transparent where the picture does not reach.
+void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double angle, SDL_RendererFlip flip,
+                 double centreX, double centreY, SDL_Surface& target);
+
+// The smallest rectangle holding every pixel of `pixels` that is not transparent (empty if none):
+// only it need be turned.
+SDL_Rect OpaquePart(const SDL_Surface& pixels);
+
+class TurnedPictures {
+ public:
+  explicit TurnedPictures(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~TurnedPictures();
+  TurnedPictures(const TurnedPictures&) = delete;
+  TurnedPictures& operator=(const TurnedPictures&) = delete;
+
+  struct Turned {
+    SDL_Texture* texture = nullptr;  // null when it cannot be made
+    SDL_FRect dst{};                 // where it goes, whole pixels
+  };
+  // `source` (premultiplied) drawn centred on (centreX, centreY) in output pixels, turned and
+  // flipped; `part` is where its pixels are not transparent (OpaquePart), `serial` names them.
+  Turned Get(const SDL_Surface& source, const SDL_Rect& part, uint64_t serial, double angle, SDL_RendererFlip flip,
+             float centreX, float centreY);
+  // Drops what was not asked for since the last call.
+  void Sweep();
+  size_t size() const { return entries_.size(); }
+
+ private:
+  // Source serial, angle in 1/64 degree, flip, centre's fraction of a pixel in eighths.
+  using Key = std::tuple<uint64_t, long long, int, int, int>;
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    bool used = true;
+  };
+  SDL_Renderer* renderer_;
+  std::map<Key, Entry> entries_;
+};
+
+}  // namespace pelluvia
