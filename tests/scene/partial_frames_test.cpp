@@ -63,7 +63,10 @@ SDL_Point FirstDifference(const SDL_Surface& a, const SDL_Surface& b) {
 class PartialFrames : public GameFixture, public ::testing::WithParamInterface<SDL_Point> {};
 
 TEST_P(PartialFrames, AreTheFramesDrawnWholeThroughASession) {
-  Start({.clock = "2026-06-01T09:00:00Z", .language = SystemLanguage::Japanese});
+  GameOptions options;
+  options.clock = "2026-06-01T09:00:00Z";
+  options.language = SystemLanguage::Japanese;
+  Start(options);
   const int w = GetParam().x, h = GetParam().y;
   OffscreenCanvas partial(w, h, FindAssetRoot(), {}), whole(w, h, FindAssetRoot(), {});
   whole.renderer().SetPartial(false);

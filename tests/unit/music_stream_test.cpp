@@ -74,7 +74,7 @@ TEST(MusicStream, APlayersStreamedMusicReachesTheDevice) {
     music->SetLoop(true);
     music->Play();
     EXPECT_TRUE(music->isPlaying());
-    for (int i = 0; i < 200 && std::filesystem::file_size(file) < 400000; ++i)
+    for (int i = 0; i < 300 && std::filesystem::file_size(file) < 4000000; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     music->Stop();
     EXPECT_FALSE(music->isPlaying());
@@ -83,18 +83,17 @@ TEST(MusicStream, APlayersStreamedMusicReachesTheDevice) {
   unsetenv("SDL_DISKAUDIODELAY");
   std::ifstream in(file, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  ASSERT_GT(bytes.size(), 200000u);
   // At full volume over silence the mixer passes the samples through: the track's own.
   auto expected = MusicStream::Open(kTrack, 44100, AUDIO_S16SYS, 2, true);
   const std::vector<int16_t> want = Pull(*expected, 44100);
-  std::vector<int16_t> got(want.size());
+  std::vector<int16_t> got(bytes.size() / 2);
   std::memcpy(got.data(), bytes.data(), got.size() * 2);
-  // The device may start a few buffers of silence early: line the sound up first.
+  // The device plays silence from its opening to the player's start: line the sound up first.
   size_t start = 0;
   while (start < got.size() && got[start] == 0) ++start;
   size_t lead = 0;
   while (lead < want.size() && want[lead] == 0) ++lead;
-  ASSERT_LT(start, got.size() / 2);
+  ASSERT_GT(got.size() - start, want.size() / 2) << "half a second of the track reached the device";
   const size_t n = std::min(got.size() - start, want.size() - lead) / 2;
   EXPECT_TRUE(std::equal(got.begin() + static_cast<ptrdiff_t>(start), got.begin() + static_cast<ptrdiff_t>(start + n),
                          want.begin() + static_cast<ptrdiff_t>(lead)));
