@@ -4,26 +4,29 @@
 # window size and water level, as the ratio game / bare with its range over the runs. With
 # --extras also the GL path, start-up to the first frame and CPU while minimised.
 #
-# Usage: bench/window/measure.sh [--size WxH] [--water PERCENT] [--frames partial|full]
+# Usage: bench/window/measure.sh [--size WxH] [--water PERCENT] [--light MODE] [--frames partial|full]
 #                                [--runs N] [--seconds S] [--extras] [BUILD_DIR]
 #   --size     the window's size in points (default 405x720)
 #   --water    the water quality the tank shows while measured (default 100: clean)
+#   --light    the light mode, 1 to 4 or off, as the menu's light row steps through them
+#              (default: the game's own first mode, 1)
 #   --frames   partial: only what changed is drawn and presented (the game's default);
 #              full: every frame drawn and presented whole
 #   --runs     pairs of runs (default 5), --seconds each run's measured time (default 10)
 # Builds pelluvia, bare_window and window_tool first.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-SIZE=405x720 WATER=100 FRAMES=partial RUNS=5 SECONDS_MEASURED=10 EXTRAS=0 BUILD=$ROOT/build
+SIZE=405x720 WATER=100 LIGHT=1 FRAMES=partial RUNS=5 SECONDS_MEASURED=10 EXTRAS=0 BUILD=$ROOT/build
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) SIZE=$2; shift 2 ;;
     --water) WATER=$2; shift 2 ;;
+    --light) LIGHT=$2; shift 2 ;;
     --frames) FRAMES=$2; shift 2 ;;
     --runs) RUNS=$2; shift 2 ;;
     --seconds) SECONDS_MEASURED=$2; shift 2 ;;
     --extras) EXTRAS=1; shift ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     -*) echo "measure.sh: unknown option $1" >&2; exit 2 ;;
     *) BUILD=$1; shift ;;
   esac
@@ -32,10 +35,12 @@ done
 [[ $WATER =~ ^[0-9]+$ ]] && [ "$WATER" -ge 1 ] && [ "$WATER" -le 100 ] ||
   { echo "measure.sh: --water wants 1 to 100" >&2; exit 2; }
 [ "$FRAMES" = partial ] || [ "$FRAMES" = full ] || { echo "measure.sh: --frames wants partial or full" >&2; exit 2; }
+case "$LIGHT" in 1|2|3|4) LIGHT_TYPE=$((LIGHT - 1)) ;; off) LIGHT_TYPE=4 ;;
+  *) echo "measure.sh: --light wants 1 to 4 or off" >&2; exit 2 ;; esac
 if [ -z "${DISPLAY:-}" ]; then
   W=${SIZE%x*} H=${SIZE#*x}
   exec xvfb-run -a -s "-screen 0 $((W > 1280 ? W : 1280))x$((H > 1024 ? H : 1024))x24" "$0" \
-    --size "$SIZE" --water "$WATER" --frames "$FRAMES" --runs "$RUNS" --seconds "$SECONDS_MEASURED" \
+    --size "$SIZE" --water "$WATER" --light "$LIGHT" --frames "$FRAMES" --runs "$RUNS" --seconds "$SECONDS_MEASURED" \
     $([ "$EXTRAS" = 1 ] && echo --extras) "$BUILD"
 fi
 cmake --build "$BUILD" --target pelluvia bare_window window_tool -j8 >/dev/null || echo "(build failed: measuring the binaries already built)"
@@ -68,16 +73,17 @@ startup_once() {
   echo $(( (line - t0) / 1000000 ))
 }
 
-# The game answers its first-launch dialogs, lets the water age to the level asked for (the middle
-# of that percent), then the creature swims for a while with no dialog open.
+# The game takes the light mode before its main scene starts, answers its first-launch dialogs,
+# lets the water age to the level asked for (the middle of that percent), then the creature swims
+# for a while with no dialog open.
 {
-  printf 'run 2\nanswer yes\nrun 1\nanswer yes\n'
+  printf 'pref int LIGHT_TYPE %d\nrun 2\nanswer yes\nrun 1\nanswer yes\n' "$LIGHT_TYPE"
   [ "$WATER" -lt 100 ] && printf 'clock +%ds\n' $(( (100 - WATER) * 6048 + 3024 ))
   printf 'run 600\n'
 } > "$WORK/swim.txt"
 game_args() { echo --lang ja --size "$SIZE" --data "$WORK/data-$1" --script "$WORK/swim.txt"; }
 
-echo "window ${SIZE}, water ${WATER}%, software renderer (the default without a GPU), ${FRAMES} frames;" \
+echo "window ${SIZE}, water ${WATER}%, light ${LIGHT}, software renderer (the default without a GPU), ${FRAMES} frames;" \
      "${RUNS} pairs of ${SECONDS_MEASURED} s runs taken in turns"
 : >"$WORK/cpu"; : >"$WORK/rss"
 for i in $(seq "$RUNS"); do

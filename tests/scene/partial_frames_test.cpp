@@ -1,14 +1,16 @@
 // Frames built from only what changed are the frames drawn whole, pixel for pixel, all through a
-// session in the headless game: dialogs over the dimmed tank, swimming, a tap's ripple, feeding,
-// the water tinting as days pass, the water change's fades, the menu sliding in and out, the name
-// panel with typing, and a choice dialog. Two canvases watch every frame: one draws only what
-// changed since its last frame, the other draws each frame whole.
+// session in the headless game: dialogs over the dimmed tank, swimming under the first light mode's
+// beam, a tap's ripple, feeding, the water tinting as days pass, the water change's fades, the menu
+// sliding in and out, the name panel with typing, a choice dialog, and every other light mode. Two
+// canvases watch every frame: one draws only what changed since its last frame, the other draws
+// each frame whole.
 #include <SDL_image.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "game_fixture.h"
+#include "lights/LightChanger.h"
 #include "platform/Assets.h"
 #include "platform/render/Capture.h"
 
@@ -16,7 +18,7 @@ namespace pelluvia::test {
 namespace {
 
 struct Step {
-  const char* line;  // a script line, or empty
+  const char* line;  // a script line, "next light" (the menu's light row), or empty
   int frames;        // then this many frames, each drawn and compared
 };
 
@@ -24,11 +26,11 @@ struct Step {
 const Step kSession[] = {
     {"", 30},                      // the welcome dialog over the dimmed tank
     {"answer yes", 100},           // the first feeding hint comes up
+    {"clock +2d", 0},              // the next water reading tints the tank, while:
     {"answer yes", 180},           // the creature swims
     {"tap 0.5 1", 60},             // a ripple where the tank was tapped
     {"press food", 150},           // pellets sink, the creature goes for them
-    {"clock +2d", 0},
-    {"", 660},                     // the next water reading tints the tank
+    {"", 240},
     {"press water", 200},          // fade to black, the flash, the fade back, its dialog
     {"answer yes", 30},
     {"press menu", 40},            // the menu slides in over the dim
@@ -40,6 +42,12 @@ const Step kSession[] = {
     {"press menu", 30},
     {"press reset", 20},           // a choice dialog
     {"answer no", 30},
+    {"next light", 60},            // the beam that follows the creature, its pool on it
+    {"next light", 60},            // the swinging beam
+    {"next light", 30},            // three beams tapped to change colour
+    {"tap 0 -2", 30},
+    {"next light", 90},            // zones lighting up where the creature swims, glow bursts
+    {"next light", 20},            // off again
 };
 
 Uint32 PixelOf(const SDL_Surface& s, int x, int y) {
@@ -67,13 +75,22 @@ TEST_P(PartialFrames, AreTheFramesDrawnWholeThroughASession) {
   options.clock = "2026-06-01T09:00:00Z";
   options.language = SystemLanguage::Japanese;
   Start(options);
+  // The lights off until the end, where each mode is watched in turn: they cost the frames drawn whole most.
+  ASSERT_TRUE(game->Exec("pref int LIGHT_TYPE 4").empty());
   const int w = GetParam().x, h = GetParam().y;
   OffscreenCanvas partial(w, h, FindAssetRoot(), {}), whole(w, h, FindAssetRoot(), {});
   whole.renderer().SetPartial(false);
   int frames = 0, small = 0, unchanged = 0;
   const long long screen = static_cast<long long>(w) * h;
   for (const Step& step : kSession) {
-    if (*step.line) {
+    if (std::string(step.line) == "press water") {
+      EXPECT_EQ(TextOf("water"), "72%") << "the tank was drawn tinted before the change";
+    }
+    if (std::string(step.line) == "next light") {
+      auto* lights = game->world().FindObjectOfType<LightChanger>();
+      ASSERT_NE(lights, nullptr);
+      lights->progressLightType();
+    } else if (*step.line) {
       ASSERT_TRUE(game->Exec(step.line).empty()) << step.line;
     }
     for (int i = 0; i < step.frames; ++i) {
