@@ -4,6 +4,7 @@
 #include "care/TimeManager.h"
 #include "care/WaterManager.h"
 #include "scenes/SceneParts.h"
+#include "ui/BehindStatus.h"
 
 namespace pelluvia {
 
@@ -16,6 +17,7 @@ GameObject* MakePellet(World& world) {
   sprite.layer = SortingLayer::Food;
   sprite.size = {0.22f, 0.22f};
   o.AddComponent<Food>();
+  o.AddComponent<BehindStatus>();  // it falls from the top through the status rows: behind them
   return &o;
 }
 

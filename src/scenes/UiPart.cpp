@@ -203,10 +203,6 @@ void BuildUi(World& world, SceneRefs& refs) {
 
   GameObject& texts = UiElement(world, "texts", &safe, {0, 0}, {540, 960});
   refs.texts = &texts;
-  // A plate of darker glass behind the status block: pellets sink behind it, the texts stay read.
-  auto& plate = UiElement(world, "status_plate", &texts, {0, -420}, {516, 92}).AddComponent<Image>();
-  plate.color = {0.02f, 0.07f, 0.11f, 0.26f};
-  plate.cornerRadius = 20;
   refs.dayText = &StatusText(world, "day", &texts, {-118, -440});
   refs.sizeText = &StatusText(world, "size", &texts, {120, -440});
   refs.foodText = &StatusGaugeText(world, "food", &texts, {-118, -400}, "status_food");

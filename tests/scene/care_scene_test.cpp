@@ -67,7 +67,7 @@ TEST_F(CareScene, PelletsLeaveWithTheDeathScreen) {
   Run("clock +4d\nrun 1.5");
   ASSERT_NE(std::find(States().begin(), States().end(), "CANT_UPDATE_WAITING"), States().end());
   EXPECT_EQ(Dump()["pellets"], 0);
-  EXPECT_EQ(game->world().Find("food"), nullptr) << "no pellet is left sinking behind the death dialog";
+  EXPECT_EQ(game->world().FindObjectOfType<Food>(true), nullptr) << "no pellet is left sinking behind the death dialog";
 }
 
 TEST_F(CareScene, HungerLosesWholePointsAndRestampsOnEachLoss) {

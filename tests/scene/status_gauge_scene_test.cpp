@@ -1,5 +1,7 @@
 // Food and water carry their icons beside the values, in pictures as on screen; a low value
 // changes the icon's shape (hollow, with a badge), not only its colour.
+#include "care/FoodManager.h"
+#include "creature/Player.h"
 #include "platform/Widgets.h"
 #include "scene/game_fixture.h"
 #include "support/Picture.h"
@@ -25,7 +27,7 @@ TEST_F(StatusGaugeScene, EachValueHasItsIconAndALowOneShowsByShape) {
   Run("shot " + shot);
   ::Picture p(shot);
   ASSERT_TRUE(p.ok());
-  // The icons are white shapes on the darker status plate, left of each value.
+  // The icons are white shapes left of each value.
   for (const Region icon : {Region{27 / 540.0, 65 / 960.0, 57 / 540.0, 95 / 960.0},
                             Region{265 / 540.0, 65 / 960.0, 295 / 540.0, 95 / 960.0}})
     EXPECT_GT(p.ShareBrighterThan(icon, 230), 0.15) << icon.x0;
@@ -41,6 +43,26 @@ TEST_F(StatusGaugeScene, EachValueHasItsIconAndALowOneShowsByShape) {
     EXPECT_EQ(IconOf("food"), c.icon) << c.hunger;
   }
   EXPECT_EQ(IconOf("water"), "status_water");
+}
+
+// Pellets drop in at the top of the tank, level with the status rows: faint behind them, in full
+// view below them.
+TEST_F(StatusGaugeScene, PelletsSinkBehindTheStatusTexts) {
+  Start();
+  Run("frames 30\nanswer yes\nanswer yes\nrun 1");
+  game->world().FindObjectOfType<Player>()->enabled = false;  // it would swim up and eat the pellet there
+  Run("press food\nframes 1");
+  Food* food = game->world().FindObjectOfType<Food>();
+  ASSERT_NE(food, nullptr);
+  GameObject* pellet = &food->gameObject();
+  auto* sprite = pellet->GetComponent<Sprite>();
+  EXPECT_GT(sprite->color.a, 0.2f) << "seen arriving";
+  EXPECT_LT(sprite->color.a, 0.5f) << "faint behind the texts";
+  auto inTank = [&] { return game->world().FindObjectOfType<Food>() == food; };
+  for (int i = 0; i < 1200 && inTank() && sprite->color.a < 1.0f; ++i) Run("frames 1");
+  ASSERT_TRUE(inTank()) << "not eaten before it shows";
+  EXPECT_EQ(sprite->color.a, 1.0f) << "in view below them";
+  EXPECT_LT(pellet->transform.position().y, 3.9f) << "the texts' bottom is 106 canvas pixels from the top";
 }
 
 }  // namespace
