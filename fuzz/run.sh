@@ -57,7 +57,8 @@ for name in "${names[@]}"; do
     failed=1
   fi
   took=$(( ($(date +%s%N) - start) / 1000000 ))
-  execs=$({ grep -ho 'stat::number_of_executed_units: *[0-9]*' "$log" "$build"/logs/fuzz-*.log 2>/dev/null || true; } |
+  # With jobs, their logs are appended to the first one's when they end.
+  execs=$({ grep -ho 'stat::number_of_executed_units: *[0-9]*' "$log" 2>/dev/null || true; } |
     awk '{s += $2} END {print s + 0}')
   printf 'fuzz_%-14s %-6s %12s executions in %6d.%03d s\n' "$name" "$status" "$execs" $((took / 1000)) $((took % 1000))
   [ "$status" = ok ] || tail -40 "$log" >&2

@@ -129,6 +129,15 @@ TEST(StoreTroubleScene, ANewerGamesStoreStopsTheStartAndIsLeftAsItIs) {
     EXPECT_TRUE(ReadFile(data / "prefs.sqlite") == before);
     EXPECT_EQ(FilesNamed(data.path(), "broken"), 0);
   }
+  // The window stops the same way, before opening (its box cannot show with the dummy driver).
+  testing::ScratchDir data;
+  ASSERT_EQ(Headless(data.path(), kNewCreature).exitCode, 0);
+  ASSERT_EQ(std::system(("sqlite3 '" + data / "prefs.sqlite" + "' 'PRAGMA user_version=2'").c_str()), 0);
+  ::unsetenv("DISPLAY");  // no box to wait on
+  ::unsetenv("WAYLAND_DISPLAY");
+  ProgramResult window = testing::RunProgram({PELLUVIA_BINARY, "--data", data.path(), "--lang", "en"});
+  EXPECT_EQ(window.exitCode, 4);
+  EXPECT_NE(window.err.find("newer version of Pelluvia"), std::string::npos) << window.err;
 }
 
 TEST(StoreTroubleScene, ADamagedStoreIsMovedAsideAndThePlayerToldWhereBeforeTheNewGameBegins) {
