@@ -211,11 +211,12 @@ SqlitePreferences::Outcome SqlitePreferences::ReadValues() {
   return Outcome::Ok;
 }
 
-// Pages the reading above never touched (indexes, free lists) are checked too: a store is a few
-// pages, so this costs well under a millisecond.
+// Pages the reading above never touched (the key index, free lists) are checked too, and the
+// index against the rows: a store whose index disagrees reads well and fails its first save. A
+// store is a few pages, so this costs a few tens of microseconds.
 SqlitePreferences::Outcome SqlitePreferences::Check() {
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &st, nullptr);
   std::string first;
   if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
     const unsigned char* text = sqlite3_column_text(st, 0);

@@ -64,6 +64,16 @@ TEST(PreferenceBadFile, IsMovedAsideAndAFreshStoreStarts) {
       {"truncated to one page", [](const std::string& p) { MakeStore(p); WriteFile(p, ReadFile(p).substr(0, 4096)); }},
       {"truncated mid page", [](const std::string& p) { MakeStore(p); WriteFile(p, ReadFile(p).substr(0, 10000)); }},
       {"index page overwritten", [](const std::string& p) { MakeStore(p); OverwriteIndexRoot(p); }},
+      // Found by fuzz_prefs: a row's key changed but not the index's read well and failed every
+      // save; the full integrity check sees it.
+      {"a key changed in its row, not in the index", [](const std::string& p) {
+         MakeStore(p);
+         std::string bytes = ReadFile(p);
+         const size_t row = bytes.find("key42" + std::string(3, 'a' + 42 % 26));
+         ASSERT_NE(row, std::string::npos);
+         bytes[row + 2] = 'z';
+         WriteFile(p, bytes);
+       }},
       // Found by fuzz_prefs: SQLite's "unsupported file format" once kept the game from starting.
       {"schema format SQLite never had", [](const std::string& p) {
          MakeStore(p);
