@@ -36,7 +36,14 @@ TEST(ReminderBook, MissingOrDamagedFilesReadAsEmpty) {
   testing::ScratchDir dir;
   const std::string path = ReminderBookPath(dir.path());
   EXPECT_TRUE(ReadReminderBook(path).empty());
-  for (const char* bad : {"", "{", "[]", R"({"version":2})", R"({"version":1,"pending":[{"at":"yesterday"}]})"}) {
+  for (const char* bad : {"", "{", "[]", R"({"version":2})", R"({"version":1,"pending":[{"at":"yesterday"}]})",
+                          // Found by fuzz_reminder_book: numbers that do not fit were converted anyway
+                          // (undefined behaviour), and the largest seq overflowed the next one.
+                          R"({"version":7.7e61})", R"({"version":1.5})",
+                          R"({"version":1,"nextSeq":1e300})",
+                          R"({"version":1,"pending":[{"at":"2024-01-01T00:00:00Z","badge":4294967296}]})",
+                          R"({"version":1,"pending":[{"at":"2024-01-01T00:00:00Z","seq":9223372036854775807}]})",
+                          R"({"version":1,"shown":[{"id":-1}]})"}) {
     testing::WriteFile(path, bad);
     EXPECT_TRUE(ReadReminderBook(path).empty()) << bad;
   }

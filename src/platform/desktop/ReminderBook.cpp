@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "platform/Clock.h"
@@ -53,27 +55,54 @@ nlohmann::json ToJson(const ReminderBook& b) {
           {"nextSeq", b.nextSeq}, {"pending", pending}, {"shown", shown}};
 }
 
+// A whole number of T's range, or `fallback` when absent; false for anything else (a fraction, a
+// number past the range, text), which would not convert without losing it.
+template <class T>
+bool Whole(const nlohmann::json& o, const char* key, T fallback, T& out) {
+  const auto it = o.find(key);
+  if (it == o.end()) {
+    out = fallback;
+    return true;
+  }
+  if (it->is_number_unsigned()) {
+    const auto v = it->get<uint64_t>();
+    if (!std::in_range<T>(v)) return false;
+    out = static_cast<T>(v);
+    return true;
+  }
+  if (!it->is_number_integer()) return false;
+  const auto v = it->get<int64_t>();
+  if (!std::in_range<T>(v)) return false;
+  out = static_cast<T>(v);
+  return true;
+}
+
 bool FromJson(const nlohmann::json& j, ReminderBook& b) {
-  if (!j.is_object() || j.value("version", 0) != 1) return false;
+  int version = 0;
+  if (!j.is_object() || !Whole(j, "version", 0, version) || version != 1) return false;
   b.app = j.value("app", "");
   b.channel = j.value("channel", "");
-  b.nextSeq = j.value("nextSeq", int64_t{1});
+  if (!Whole(j, "nextSeq", int64_t{1}, b.nextSeq)) return false;
   for (const auto& p : j.value("pending", nlohmann::json::array())) {
     StoredReminder r;
     int64_t micros;
     if (!p.is_object() || !ParseIsoTime(p.value("at", ""), micros)) return false;
     r.atMs = micros / 1000;
-    r.seq = p.value("seq", int64_t{0});
+    // The next seq is one past the largest: the largest itself must leave room for it.
+    if (!Whole(p, "seq", int64_t{0}, r.seq) || r.seq == std::numeric_limits<int64_t>::max()) return false;
     r.title = p.value("title", "");
     r.text = p.value("text", "");
     r.kind = p.value("kind", "");
-    r.badge = p.value("badge", 0);
+    if (!Whole(p, "badge", 0, r.badge)) return false;
     b.nextSeq = std::max(b.nextSeq, r.seq + 1);
     b.pending.push_back(std::move(r));
   }
   for (const auto& s : j.value("shown", nlohmann::json::array())) {
-    if (!s.is_object()) return false;
-    b.shown.push_back({s.value("id", 0u), s.value("owner", ""), s.value("bus", "")});
+    ShownNotification shown;
+    if (!s.is_object() || !Whole(s, "id", 0u, shown.id)) return false;
+    shown.owner = s.value("owner", "");
+    shown.bus = s.value("bus", "");
+    b.shown.push_back(std::move(shown));
   }
   return true;
 }
