@@ -152,9 +152,20 @@ SDL_Surface* TextRuns::Draw(const std::string& text, int pixelSize, bool bold) {
   for (size_t n = 0; n < lines.size(); ++n) {
     std::vector<Run>& runs = lines[n];
     // A line that begins in a right-to-left script reads from the right: its runs go in reverse.
-    if (!runs.empty()) {
-      const FontLibrary::Fallback* first = fonts_.FallbackOf(runs.front().face);
-      if (first && first->rightToLeft) std::reverse(runs.begin(), runs.end());
+    // Elsewhere, neighbouring right-to-left runs (Hebrew then Arabic) read from the right as one.
+    auto rtl = [&](const Run& r) {
+      const FontLibrary::Fallback* f = fonts_.FallbackOf(r.face);
+      return f && f->rightToLeft;
+    };
+    if (!runs.empty() && rtl(runs.front())) {
+      std::reverse(runs.begin(), runs.end());
+    } else {
+      for (auto from = runs.begin(); from != runs.end();) {
+        auto to = from;
+        while (to != runs.end() && rtl(*to)) ++to;
+        if (to - from > 1) std::reverse(from, to);
+        from = to == from ? to + 1 : to;
+      }
     }
     int x = 0;
     for (const Run& r : runs) {
