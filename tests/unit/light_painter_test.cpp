@@ -185,3 +185,31 @@ TEST(LightShapes, AScaledCopyCutToTheClipKeepsItsScale) {
 
 }  // namespace
 }  // namespace pelluvia
+
+namespace pelluvia {
+namespace {
+
+// The software renderer's target takes the lights straight into its pixels; any other renderer
+// copies textures made from the same maps. The two agree.
+TEST(LightPainter, AddedStraightIntoTheTargetOrCopiedThroughSdlTheLightIsTheSame) {
+  LitTank direct, copied;
+  copied.canvas.renderer().UseTarget(nullptr);  // as a renderer with no surface of its own
+  for (LitTank* t : {&direct, &copied}) {
+    t->Beam(-1, 14, {1, 0.6f, 0.2f, 0.8f});
+    Light& pool = t->Add("pool", {1, -1, -8.5f});
+    pool.spotAngle = 25;
+    pool.color = {0.2f, 0.5f, 1, 0.5f};
+    t->Draw();
+  }
+  int worst = 0;
+  for (int y = 5; y < 960; y += 37)
+    for (int x = 3; x < 540; x += 29) {
+      const SDL_Color a = direct.At(x, y), b = copied.At(x, y);
+      worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+  EXPECT_LE(worst, 3);
+  EXPECT_GT(direct.At(270 - 96, 700).r, 150) << "and there is light to compare";
+}
+
+}  // namespace
+}  // namespace pelluvia

@@ -37,6 +37,7 @@ OffscreenCanvas::OffscreenCanvas(int width, int height, const std::filesystem::p
   pictures_ = std::make_unique<PictureLoader>(assetRoot, std::filesystem::path());
   frame_ = std::make_unique<FrameRenderer>(sdl_, *pictures_, *fonts_, format);
   frame_->overlays = std::move(overlays);
+  frame_->UseTarget(surface_);
 }
 
 OffscreenCanvas::~OffscreenCanvas() {

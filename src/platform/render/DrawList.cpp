@@ -44,9 +44,11 @@ void TextureChanged(SDL_Texture* texture) {
 }
 
 bool DrawCommand::SameAs(const DrawCommand& o) const {
+  auto sameF = [](const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
   return hash == o.hash && kind == o.kind && blend == o.blend && sampling == o.sampling && flip == o.flip &&
          SameColor(color, o.color) && serial == o.serial && SameRect(src, o.src) && SameRect(dst, o.dst) &&
-         angle == o.angle && centre.x == o.centre.x && centre.y == o.centre.y && SameRect(clip, o.clip);
+         angle == o.angle && centre.x == o.centre.x && centre.y == o.centre.y && SameRect(clip, o.clip) &&
+         sameF(lightSrc, o.lightSrc) && sameF(lightDst, o.lightDst);
 }
 
 void DrawList::Begin(int outputWidth, int outputHeight) {
@@ -136,6 +138,24 @@ void DrawList::CopyTurned(SDL_Texture* texture, const SDL_Rect* src, const SDL_F
   Add(c);  // scaled, then turned, then copied unscaled: the clip comes in only at the end
 }
 
+void DrawList::AddLight(std::shared_ptr<const LightMap> map, uint64_t serial, const SDL_FRect& src,
+                        const SDL_FRect& dst, SDL_Color color) {
+  if (!map || color.a == 0 || dst.w <= 0 || dst.h <= 0) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Light;
+  c.blend = SDL_BLENDMODE_ADD;
+  c.color = color;
+  c.light = std::move(map);
+  c.serial = serial;
+  c.lightSrc = src;
+  c.lightDst = dst;
+  // Every pixel whose centre lies inside dst.
+  const int x0 = static_cast<int>(std::ceil(dst.x - 0.5f)), y0 = static_cast<int>(std::ceil(dst.y - 0.5f));
+  c.dst = {x0, y0, static_cast<int>(std::ceil(dst.x + dst.w - 0.5f)) - x0,
+           static_cast<int>(std::ceil(dst.y + dst.h - 0.5f)) - y0};
+  Add(std::move(c));
+}
+
 void DrawList::Add(DrawCommand c) {
   if (c.dst.w <= 0 || c.dst.h <= 0 || clip_.w <= 0 || clip_.h <= 0) return;
   c.clip = clip_;
@@ -161,6 +181,10 @@ void DrawList::Add(DrawCommand c) {
   h = Mix(h, RectBits(c.dst));
   h = Mix(h, std::bit_cast<uint64_t>(c.angle));
   h = Mix(h, static_cast<uint64_t>(std::bit_cast<uint32_t>(c.centre.x)) << 32 | std::bit_cast<uint32_t>(c.centre.y));
+  for (const SDL_FRect* f : {&c.lightSrc, &c.lightDst}) {
+    h = Mix(h, static_cast<uint64_t>(std::bit_cast<uint32_t>(f->x)) << 32 | std::bit_cast<uint32_t>(f->y));
+    h = Mix(h, static_cast<uint64_t>(std::bit_cast<uint32_t>(f->w)) << 32 | std::bit_cast<uint32_t>(f->h));
+  }
   c.hash = Mix(h, RectBits(c.clip));
   commands_.push_back(std::move(c));
 }
@@ -218,11 +242,19 @@ void DrawList::Cull() {
   commands_.assign(std::make_move_iterator(kept.rbegin()), std::make_move_iterator(kept.rend()));
 }
 
-void DrawList::Render(SDL_Renderer* renderer, const SDL_Rect& area) const {
+void DrawList::Render(SDL_Renderer* renderer, const SDL_Rect& area, SDL_Surface* target) const {
   SDL_Rect current{0, 0, 0, 0};
   for (const DrawCommand& c : commands_) {
     SDL_Rect clip;
     if (!SDL_HasIntersection(&c.bounds, &area) || !SDL_IntersectRect(&c.clip, &area, &clip)) continue;
+    if (c.kind == DrawCommand::Kind::Light) {
+      if (!target) continue;
+      SDL_RenderFlush(renderer);  // what SDL has queued lies under the light
+      const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+      AddLightMap(target, *c.light, c.lightSrc, c.lightDst, c.color, clip);
+      if (locked) SDL_UnlockSurface(target);
+      continue;
+    }
     if (!SameRect(clip, current)) {
       SDL_RenderSetClipRect(renderer, &clip);
       current = clip;
@@ -251,6 +283,7 @@ void DrawList::Render(SDL_Renderer* renderer, const SDL_Rect& area) const {
         }
         break;
       }
+      case DrawCommand::Kind::Light: break;  // added above
     }
   }
   SDL_RenderSetClipRect(renderer, nullptr);

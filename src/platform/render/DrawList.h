@@ -13,7 +13,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "platform/render/LightMap.h"
 
 namespace pelluvia {
 
@@ -23,7 +26,7 @@ uint64_t TextureSerial(SDL_Texture* texture);
 void TextureChanged(SDL_Texture* texture);
 
 struct DrawCommand {
-  enum class Kind : uint8_t { Fill, Copy, Turned };
+  enum class Kind : uint8_t { Fill, Copy, Turned, Light };
   Kind kind = Kind::Fill;
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
   SDL_ScaleMode sampling = SDL_ScaleModeNearest;
@@ -39,6 +42,10 @@ struct DrawCommand {
   SDL_FPoint centre{};  // what a turned copy turns about, from dst's top left
   SDL_Rect clip{};      // always set: the output when nothing clips
   SDL_Rect bounds{};    // every pixel it may touch, inside the clip
+  // A light: its brightness map (known by `serial`), added in `color` from `lightSrc` of the map
+  // onto `lightDst` of the output.
+  std::shared_ptr<const LightMap> light;
+  SDL_FRect lightSrc{}, lightDst{};
   bool exact = true;    // a smaller clip leaves its pixels inside it as they are
   bool opaque = false;  // writes every pixel of its bounds, whatever was below
   uint64_t hash = 0;    // of everything above that decides its pixels
@@ -66,10 +73,17 @@ class DrawList {
   void CopyTurned(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color color, SDL_BlendMode blend,
                   double angle, const SDL_FPoint* centre, SDL_RendererFlip flip);
 
+  // A light's brightness map added in `color` (see AddLightMap), for a renderer that draws into a
+  // surface taking light maps (Render's `target`): ten times cheaper than SDL's additive copy,
+  // and exact under any clip. `serial` names the map's pixels, which never change.
+  void AddLight(std::shared_ptr<const LightMap> map, uint64_t serial, const SDL_FRect& src, const SDL_FRect& dst,
+                SDL_Color color);
+
   // Drops what a later opaque command hides entirely: the clear under the tank, for one.
   void Cull();
-  // Draws the commands that touch `area`, each clipped to it as well as to its own clip.
-  void Render(SDL_Renderer* renderer, const SDL_Rect& area) const;
+  // Draws the commands that touch `area`, each clipped to it as well as to its own clip. `target`:
+  // the surface the renderer draws into, which lights are added to (without one they are skipped).
+  void Render(SDL_Renderer* renderer, const SDL_Rect& area, SDL_Surface* target = nullptr) const;
 
   const std::vector<DrawCommand>& commands() const { return commands_; }
   SDL_Rect output() const { return {0, 0, width_, height_}; }

@@ -89,7 +89,10 @@ FrameRenderer::FrameRenderer(SDL_Renderer* renderer, PictureLoader& pictures, Fo
       texts_(renderer, fonts),
       shapes_(renderer, list_),
       turned_(renderer),
-      lights_(renderer, pictures_, list_) {}
+      lights_(renderer, pictures_, list_) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 ScreenLayout FrameRenderer::Layout(const World& world) const {
   int w = 0, h = 0;
@@ -117,7 +120,13 @@ void FrameRenderer::BeginFrame(const World& world) {
   const SDL_Rect viewport = ToClip(layout.viewport), screen = ToClip(layout.screen);
   list_.SetClip(&viewport);
   DrawSprites(world, layout);
-  lights_.Draw(world, layout);  // light adds to the water and the creature; the interface stays above it
+  // Light adds to the water and the creature; the interface stays above it. A software renderer's
+  // surface takes it straight into its pixels.
+  frameTarget_ = target_;
+  if (!frameTarget_ && software_)
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) frameTarget_ = SDL_GetWindowSurface(window);
+  if (!software_ || !TakesLightMaps(frameTarget_)) frameTarget_ = nullptr;
+  lights_.Draw(world, layout, frameTarget_ != nullptr);
   list_.SetClip(&screen);
   DrawInterface(world, layout);
   list_.SetClip(nullptr);
@@ -133,7 +142,7 @@ void FrameRenderer::BeginFrame(const World& world) {
 FrameDamage FrameRenderer::EndFrame() {
   list_.Cull();
   FrameDamage damage = partial_ && drawn_ ? FrameDamage::Between(&previous_, list_) : FrameDamage::Whole(list_.output());
-  for (const SDL_Rect& area : damage.rects) list_.Render(renderer_, area);
+  for (const SDL_Rect& area : damage.rects) list_.Render(renderer_, area, frameTarget_);
   std::swap(previous_, list_);
   list_.Begin(previous_.output().w, previous_.output().h);  // what is added before the next frame goes nowhere
   drawn_ = true;

@@ -63,6 +63,9 @@ class FrameRenderer {
   SDL_Renderer* sdl() const { return renderer_; }
   DrawList& list() { return list_; }
   LightPainter& lights() { return lights_; }
+  // The surface a software renderer draws into, when it has no window to ask for it: lights are
+  // added to it directly.
+  void UseTarget(SDL_Surface* target) { target_ = target; }
   TextCache& texts() { return texts_; }
   ShapeCache& shapes() { return shapes_; }
   PictureCache& pictures() { return pictures_; }
@@ -102,6 +105,9 @@ class FrameRenderer {
   ShapeCache shapes_;
   TurnedPictures turned_;
   LightPainter lights_;
+  SDL_Surface* target_ = nullptr;  // given by UseTarget
+  SDL_Surface* frameTarget_ = nullptr;  // this frame's, when the lights go straight into it
+  bool software_ = false;
   float canvasScale_ = 1;
 };
 

@@ -25,8 +25,9 @@ LightPainter::~LightPainter() {
     if (m.texture) SDL_DestroyTexture(m.texture);
 }
 
-void LightPainter::Draw(const World& world, const ScreenLayout& layout) {
+void LightPainter::Draw(const World& world, const ScreenLayout& layout, bool direct) {
   ++draws_;
+  direct_ = direct;
   const int x0 = std::max(0, static_cast<int>(std::floor(layout.viewport.x)));
   const int y0 = std::max(0, static_cast<int>(std::floor(layout.viewport.y)));
   const int x1 = std::min(layout.outputWidth, static_cast<int>(std::ceil(layout.viewport.x + layout.viewport.w)));
@@ -64,11 +65,11 @@ void LightPainter::DrawRound(const Light& light, Kind kind, Vec2 centre, float r
   const float reach = kind == Kind::Pool ? shapes::kPoolReach : 1.0f;
   const int r = std::max(1, static_cast<int>(std::lround(radius * q)));
   const int side = 2 * static_cast<int>(std::ceil(static_cast<float>(r) * reach));
-  SDL_Texture* t = PictureOf({kind, side, side, r, 0, 0});
-  if (!t) return;
+  Made* m = MapOf({kind, side, side, r, 0, 0});
+  if (!m) return;
   const float drawn = static_cast<float>(side) / q;
-  Copy(t, {0, 0, static_cast<float>(side), static_cast<float>(side)},
-       {centre.x - drawn / 2, centre.y - drawn / 2, drawn, drawn}, clip, ToSdl(light.color, light.intensity));
+  Add(*m, {0, 0, static_cast<float>(side), static_cast<float>(side)},
+      {centre.x - drawn / 2, centre.y - drawn / 2, drawn, drawn}, clip, ToSdl(light.color, light.intensity));
 }
 
 void LightPainter::DrawBeam(const Light& light, const ScreenLayout& layout, const SDL_Rect& clip, float q) {
@@ -88,8 +89,8 @@ void LightPainter::DrawBeam(const Light& light, const ScreenLayout& layout, cons
   const float made = ConeOf(step);
   const int halfWidth = static_cast<int>(std::ceil(static_cast<float>(start + rows) * made * shapes::kBeamReach)) + 1;
   const int width = 2 * halfWidth;
-  SDL_Texture* t = PictureOf({Kind::Beam, width, rows, start, lengthQ, step});
-  if (!t) return;
+  Made* m = MapOf({Kind::Beam, width, rows, start, lengthQ, step});
+  if (!m) return;
   const float stretch = cone / made;  // this cone against the one the picture was made for
   const SDL_Color tint = ToSdl(light.color, light.intensity);
   for (int band = 0; band < rows; band += kStripRows) {
@@ -99,7 +100,7 @@ void LightPainter::DrawBeam(const Light& light, const ScreenLayout& layout, cons
     const SDL_FRect src{from, static_cast<float>(band), to - from, static_cast<float>(end - band)};
     const SDL_FRect dst{apex.x + (from - halfWidth) * stretch / q, apex.y + static_cast<float>(start + band) / q,
                         (to - from) * stretch / q, static_cast<float>(end - band) / q};
-    Copy(t, src, dst, clip, tint);
+    Add(*m, src, dst, clip, tint);
   }
 }
 
@@ -131,34 +132,60 @@ void LightPainter::Copy(SDL_Texture* t, const SDL_FRect& src, const SDL_FRect& d
   list_.CopyPart(t, s, d, tint, blend);
 }
 
-SDL_Texture* LightPainter::PictureOf(const Key& key) {
-  Made& m = cache_[key];
-  m.lastUsed = draws_;
-  if (!m.texture) m.texture = Make(key);
-  return m.texture;
+LightPainter::Made* LightPainter::MapOf(const Key& key) {
+  const auto [kind, w, h, a, b, c] = key;
+  if (w <= 0 || h <= 0) return nullptr;
+  auto it = cache_.find(key);
+  if (it == cache_.end()) {
+    static uint64_t nextSerial = 1;
+    it = cache_.emplace(key, Made{std::make_shared<const LightMap>(MakeMap(key)), nextSerial++}).first;
+    ++madeCount_;
+  }
+  it->second.lastUsed = draws_;
+  return &it->second;
 }
 
-SDL_Texture* LightPainter::Make(const Key& key) {
+void LightPainter::Add(Made& made, const SDL_FRect& src, const SDL_FRect& dst, const SDL_Rect& clip, SDL_Color tint) {
+  if (tint.a == 0) return;
+  if (direct_) return list_.AddLight(made.map, made.serial, src, dst, tint);
+  if (!made.texture) {
+    const LightMap& map = *made.map;
+    made.texture = MakePicture(renderer_, map.width, map.height, SDL_BLENDMODE_ADD, [&](int y, Uint32* row) {
+      const uint8_t* level = map.level.data() + static_cast<size_t>(y) * static_cast<size_t>(map.width);
+      for (int x = 0; x < map.width; ++x) row[x] = Uint32{level[x]} << 24 | 0xFFFFFFu;
+    });
+    if (!made.texture) return;
+    SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeNearest);
+  }
+  Copy(made.texture, src, dst, clip, tint);
+}
+
+LightMap LightPainter::MakeMap(const Key& key) {
   const auto [kind, w, h, a, b, c] = key;
+  LightMap map;
+  map.width = w;
+  map.height = h;
+  map.level.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   const float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) / 2;
   const float cone = ConeOf(c);
-  SDL_Texture* t = MakePicture(renderer_, w, h, SDL_BLENDMODE_ADD, [&](int y, Uint32* row) {
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = map.level.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
     const float fy = static_cast<float>(y) + 0.5f;
-    // A beam's row: its distance from the apex and its half-width there, in picture pixels.
+    // A beam's row: its distance from the apex and its half-width there, in map pixels.
     const float along = static_cast<float>(a) + fy, half = along * cone;
     for (int x = 0; x < w; ++x) {
       const float fx = static_cast<float>(x) + 0.5f;
-      const float r = std::sqrt((fx - cx) * (fx - cx) + (fy - cy) * (fy - cy)) / static_cast<float>(a);
-      const float v = kind == Kind::Beam   ? shapes::Beam((fx - cx) / half, along / static_cast<float>(b))
-                      : kind == Kind::Pool ? shapes::Pool(r)
-                                           : shapes::Glow(r);
-      row[x] = static_cast<Uint32>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)) << 24 | 0xFFFFFFu;
+      float v = 0;
+      if (kind == Kind::Beam) {
+        v = shapes::Beam((fx - cx) / half, along / static_cast<float>(b));
+      } else {
+        const float r = std::sqrt((fx - cx) * (fx - cx) + (fy - cy) * (fy - cy)) / static_cast<float>(a);
+        v = kind == Kind::Pool ? shapes::Pool(r) : shapes::Glow(r);
+      }
+      row[x] = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
     }
-  });
-  if (!t) return nullptr;
-  ++madeCount_;
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-  return t;
+  }
+  return map;
 }
 
 void LightPainter::Sweep() {
