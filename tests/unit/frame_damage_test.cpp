@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +54,18 @@ TEST(FrameDamage, CoversWhatChangedAndGivesTheFrameDrawnWhole) {
   // The same commands on either renderer: each has its own texture.
   bool onWhole = false;
   auto stripes = [&] { return onWhole ? stripesW : stripesP; };
+  // A soft round light, stretched and moved as a light that follows the creature is.
+  auto glow = std::make_shared<LightMap>();
+  glow->width = glow->height = 24;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x)
+      glow->level.push_back(static_cast<uint8_t>(std::max(0, 200 - ((x - 12) * (x - 12) + (y - 12) * (y - 12)) * 2)));
+  auto light = [glow](float x) {
+    return [glow, x](DrawList& l) {
+      Base(l);
+      l.AddLight(glow, 1, {0, 0, 24, 24}, {x, 50.3f, 37.5f, 51}, {255, 200, 80, 200});
+    };
+  };
   auto dot = [](float x, float y) {
     return [x, y](DrawList& l) {
       Base(l);
@@ -97,6 +111,7 @@ TEST(FrameDamage, CoversWhatChangedAndGivesTheFrameDrawnWhole) {
                       SDL_FLIP_NONE);
        }},
        true, false, {{80, 60, 45, 30}}},
+      {"a light moving across", {light(40.7f)}, {light(52.2f)}, true, false, {{41, 50, 49, 51}}},
       {"a fade over everything",
        {dot(20, 20)},
        {[](DrawList& l) {
@@ -115,10 +130,11 @@ TEST(FrameDamage, CoversWhatChangedAndGivesTheFrameDrawnWhole) {
       frame->draw(*list);
       list->Cull();
     }
-    beforeP.Render(partial, beforeP.output());
+    // Lights are added straight into the surfaces, as on the window's software renderer.
+    beforeP.Render(partial, beforeP.output(), a);
     const FrameDamage d = FrameDamage::Between(&beforeP, afterP);
-    for (const SDL_Rect& r : d.rects) afterP.Render(partial, r);
-    afterW.Render(whole, afterW.output());
+    for (const SDL_Rect& r : d.rects) afterP.Render(partial, r, a);
+    afterW.Render(whole, afterW.output(), b);
     SDL_RenderFlush(partial);
     SDL_RenderFlush(whole);
     EXPECT_EQ(!d.empty(), c.changed);
