@@ -2,10 +2,12 @@
 # Measures the game's window against the bare SDL2 program under Xvfb, the two taken in turns so a
 # change in the machine's load falls on both: CPU and memory while the creature swims, at a given
 # window size and water level, as the ratio game / bare with its range over the runs. With
-# --extras also the GL path, start-up to the first frame and CPU while minimised.
+# --pictures N also the longest frame while each of N pictures of the tank is taken (the picture
+# button, from the press to the viewer opening), and with --extras the GL path, start-up to the
+# first frame and CPU while minimised.
 #
 # Usage: bench/window/measure.sh [--size WxH] [--water PERCENT] [--light MODE] [--frames partial|full]
-#                                [--runs N] [--seconds S] [--extras] [BUILD_DIR]
+#                                [--runs N] [--seconds S] [--pictures N] [--extras] [BUILD_DIR]
 #   --size     the window's size in points (default 405x720)
 #   --water    the water quality the tank shows while measured (default 100: clean)
 #   --light    the light mode, 1 to 4 or off, as the menu's light row steps through them
@@ -13,10 +15,11 @@
 #   --frames   partial: only what changed is drawn and presented (the game's default);
 #              full: every frame drawn and presented whole
 #   --runs     pairs of runs (default 5), --seconds each run's measured time (default 10)
+#   --pictures pictures taken after the runs, 1.5 s apart (default 0: none)
 # Builds pelluvia, bare_window and window_tool first.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-SIZE=405x720 WATER=100 LIGHT=1 FRAMES=partial RUNS=5 SECONDS_MEASURED=10 EXTRAS=0 BUILD=$ROOT/build
+SIZE=405x720 WATER=100 LIGHT=1 FRAMES=partial RUNS=5 SECONDS_MEASURED=10 EXTRAS=0 PICTURES=0 BUILD=$ROOT/build
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) SIZE=$2; shift 2 ;;
@@ -26,7 +29,8 @@ while [ $# -gt 0 ]; do
     --runs) RUNS=$2; shift 2 ;;
     --seconds) SECONDS_MEASURED=$2; shift 2 ;;
     --extras) EXTRAS=1; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    --pictures) PICTURES=$2; shift 2 ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     -*) echo "measure.sh: unknown option $1" >&2; exit 2 ;;
     *) BUILD=$1; shift ;;
   esac
@@ -35,13 +39,14 @@ done
 [[ $WATER =~ ^[0-9]+$ ]] && [ "$WATER" -ge 1 ] && [ "$WATER" -le 100 ] ||
   { echo "measure.sh: --water wants 1 to 100" >&2; exit 2; }
 [ "$FRAMES" = partial ] || [ "$FRAMES" = full ] || { echo "measure.sh: --frames wants partial or full" >&2; exit 2; }
+[[ $PICTURES =~ ^[0-9]+$ ]] || { echo "measure.sh: --pictures wants a count" >&2; exit 2; }
 case "$LIGHT" in 1|2|3|4) LIGHT_TYPE=$((LIGHT - 1)) ;; off) LIGHT_TYPE=4 ;;
   *) echo "measure.sh: --light wants 1 to 4 or off" >&2; exit 2 ;; esac
 if [ -z "${DISPLAY:-}" ]; then
   W=${SIZE%x*} H=${SIZE#*x}
   exec xvfb-run -a -s "-screen 0 $((W > 1280 ? W : 1280))x$((H > 1024 ? H : 1024))x24" "$0" \
     --size "$SIZE" --water "$WATER" --light "$LIGHT" --frames "$FRAMES" --runs "$RUNS" --seconds "$SECONDS_MEASURED" \
-    $([ "$EXTRAS" = 1 ] && echo --extras) "$BUILD"
+    --pictures "$PICTURES" $([ "$EXTRAS" = 1 ] && echo --extras) "$BUILD"
 fi
 cmake --build "$BUILD" --target pelluvia bare_window window_tool -j8 >/dev/null || echo "(build failed: measuring the binaries already built)"
 GAME=$BUILD/pelluvia BARE=$BUILD/bench/window/bare_window TOOL=$BUILD/bench/window/window_tool
@@ -97,6 +102,30 @@ for i in $(seq "$RUNS"); do
 done
 echo "CPU game / bare: median $(median <"$WORK/cpu") (range $(range <"$WORK/cpu"))"
 echo "RSS game / bare: median $(median <"$WORK/rss") (range $(range <"$WORK/rss"))"
+
+if [ "$PICTURES" -gt 0 ]; then
+  # Each frame's work as the window reports it, and where each picture began (the press) and
+  # ended (the copy handed to the viewer, the share's last step).
+  {
+    printf 'pref int LIGHT_TYPE %d\nrun 2\nanswer yes\nrun 1\nanswer yes\nrun 3\n' "$LIGHT_TYPE"
+    for _ in $(seq "$PICTURES"); do printf 'press picture\nrun 1.5\n'; done
+  } > "$WORK/pictures.txt"
+  PELLUVIA_FRAME_REPORT=1 "$GAME" --lang ja --size "$SIZE" --data "$WORK/data-pictures" --pictures "$WORK/pictures" \
+    --script "$WORK/pictures.txt" >"$WORK/pictures.jsonl" 2>"$WORK/frames.txt" || true
+  { grep '"state":"PICTURE"' "$WORK/pictures.jsonl" | sed 's/.*"frame":\([0-9]*\).*/start \1/'
+    grep '"event":"open_file"' "$WORK/pictures.jsonl" | sed 's/.*"frame":\([0-9]*\).*/end \1/'
+    grep '^frame ' "$WORK/frames.txt"; } | awk '
+      $1 == "start" { s[++ns] = $2 } $1 == "end" { e[++ne] = $2 } $1 == "frame" { ms[$2] = $3 }
+      END {
+        for (f in ms) {
+          inside = 0
+          for (i = 1; i <= ne; ++i) if (f + 0 >= s[i] && f + 0 <= e[i] + 1) inside = 1
+          if (inside) { if (ms[f] > capMax) capMax = ms[f]; ++capN } else if (ms[f] > restMax) restMax = ms[f]
+        }
+        printf "pictures: %d taken, %d frames while taking them, longest %.1f ms (longest other frame %.1f ms)\n",
+               ne, capN, capMax, restMax
+      }'
+fi
 [ "$EXTRAS" = 1 ] || exit 0
 
 "$BARE" "$ROOT/assets" --size "$SIZE" --gl >/dev/null 2>&1 & BP=$!
