@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Runs fuzz targets over their seed corpora (fuzz/corpus/NAME), keeping what each run finds in
 # BUILD/corpus/NAME and any crash in BUILD/crashes/. Exits non-zero when a target fails.
-#   fuzz/run.sh [--seconds S | --runs N] [--jobs J] [--build DIR] [NAME...]
+#   fuzz/run.sh [--seconds S | --runs N] [--jobs J] [--seed N] [--build DIR] [NAME...]
 # NAME is a target without its fuzz_ prefix; none: every target. --runs N counts executions over
-# all J jobs together (each job runs N/J), and the time it took is printed per target.
+# all J jobs together (each job runs N/J), and the time it took is printed per target. --seed fixes
+# libFuzzer's mutations, so the suite's short runs take the same path on every machine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build="$here/../build/fuzz"
-seconds=10 runs="" jobs=1
+seconds=10 runs="" jobs=1 seed=""
 names=()
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     *) names+=("$1"); shift ;;
   esac
@@ -41,6 +43,7 @@ for name in "${names[@]}"; do
   mkdir -p "$corpus" "$build/crashes" "$build/logs"
   args=(-max_len="$(max_len "$name")" -artifact_prefix="$build/crashes/$name-" -print_final_stats=1)
   [ -f "$here/$name.dict" ] && args+=(-dict="$here/$name.dict")
+  [ -n "$seed" ] && args+=(-seed="$seed")
   if [ -n "$runs" ]; then
     per=$(( (runs + jobs - 1) / jobs ))
     args+=(-runs="$per")
