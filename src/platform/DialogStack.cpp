@@ -16,7 +16,7 @@ void DialogStack::SetLabels(const std::string& confirm, const std::string& refus
 }
 
 void DialogStack::Open(const char* kind, const std::string& title, const std::string& text, DialogCallback cb) {
-  OpenDialog d{kind, title, text, confirm_, refuse_, single_, std::move(cb), nextId_++};
+  OpenDialog d{kind, title, text, confirm_, refuse_, single_, std::move(cb), nextId_++, {}, {}};
   if (events_) events_->Emit("dialog", d.ToJson());
   open_.push_back(std::move(d));
 }
@@ -24,9 +24,8 @@ void DialogStack::Open(const char* kind, const std::string& title, const std::st
 void DialogStack::ShowMessageWithAction(const std::string& title, const std::string& text,
                                         const std::string& actionLabel, std::function<void()> action,
                                         DialogCallback cb) {
-  OpenDialog d{"message", title, text, confirm_, refuse_, single_, std::move(cb), nextId_++};
-  d.actionLabel = actionLabel;
-  d.action = std::move(action);
+  OpenDialog d{"message", title, text, confirm_, refuse_, single_, std::move(cb), nextId_++, actionLabel,
+               std::move(action)};
   if (events_) events_->Emit("dialog", d.ToJson());
   open_.push_back(std::move(d));
 }

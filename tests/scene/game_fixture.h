@@ -20,7 +20,7 @@ struct GameOptions {
   SystemLanguage language = SystemLanguage::English;
   bool dev = false;
   uint64_t seed = 1;
-  std::string server;  // root of a maker's server to talk to (notices, ads); empty: the default
+  std::string server = "";  // root of a maker's server to talk to (notices, ads); empty: the default
 };
 
 class GameFixture : public ::testing::Test {

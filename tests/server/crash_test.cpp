@@ -122,7 +122,9 @@ TEST_P(CrashTest, EveryAnsweredIssueAndRedeemSurvivesKills) {
       auto record = ParseDataTransferGetResult(again.body);
       ASSERT_TRUE(record && record->name);
       EXPECT_EQ(*record->name, item.name);
-      if (item.answered) EXPECT_EQ(again.body, item.record);
+      if (item.answered) {
+        EXPECT_EQ(again.body, item.record);
+      }
       (item.answered ? answeredRedeems : unansweredRedeems)++;
     } else {
       const http::Response first = Fetch(RedeemUrl(item.code, NewUuidV4Hex()));

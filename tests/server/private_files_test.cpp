@@ -68,7 +68,9 @@ TEST_F(PrivateFilesTest, AnOlderDatabaseReadableByOthersIsMadePrivate) {
   ServerProcess again(Args(), store_->dir() + "/again.log");
   EXPECT_EQ(ModeOf(data_ / "server.sqlite"), 0600u);
   for (const char* file : {"server.sqlite-wal", "server.sqlite-shm"}) {
-    if (fs::exists(data_ / file)) EXPECT_EQ(ModeOf(data_ / file), 0600u) << file;
+    if (fs::exists(data_ / file)) {
+      EXPECT_EQ(ModeOf(data_ / file), 0600u) << file;
+    }
   }
 }
 

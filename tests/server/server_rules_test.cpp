@@ -119,7 +119,9 @@ TEST(RateLimiter, AFloodOfAddressesStaysWithinTheBudgetAndTheLimitHoldsForTheOne
   // other addresses come and go.
   for (int i = 0; i < 100'000; ++i) {
     limiter.Take("10." + std::to_string(i >> 16) + "." + std::to_string((i >> 8) & 255) + "." + std::to_string(i & 255), t0);
-    if (i % 100 == 0) ASSERT_FALSE(limiter.Take("192.0.2.1", t0).granted) << i;
+    if (i % 100 == 0) {
+      ASSERT_FALSE(limiter.Take("192.0.2.1", t0).granted) << i;
+    }
   }
   EXPECT_LE(limiter.Addresses(), capacity);
   // One that has gone quiet for a whole flood is forgotten: it starts afresh, never worse off.

@@ -63,7 +63,9 @@ TEST(TextFit, NamesInOtherScriptsAndEmojiDrawRealGlyphs) {
         coloured += a > 128 && (std::abs(r - g) > 40 || std::abs(g - b) > 40);
       }
     EXPECT_GT(inked, 20);
-    if (std::string(name).find("\xF0\x9F") != std::string::npos) EXPECT_GT(coloured, 10);
+    if (std::string(name).find("\xF0\x9F") != std::string::npos) {
+      EXPECT_GT(coloured, 10);
+    }
     SDL_FreeSurface(s);
   }
   // Every face of the chain that is installed was found by the character it is for.
