@@ -98,6 +98,8 @@ class WindowFlow : public ::testing::Test {
     fs::permissions(bin / "xdg-open", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     const char* path = std::getenv("PATH");
     setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+    // Each picture also drawn whole off screen beside it (NAME.png.whole.png).
+    setenv("PELLUVIA_SHOT_WHOLE", "1", 1);
     session_->exitCode = Spawn({PELLUVIA_XVFB_RUN, "-a", "-s", "-screen 0 1280x1024x24", PELLUVIA_BINARY, "--lang", "ja",
                                 "--data", (session_->dir / "data").string(), "--clock", "2026-06-01T09:00:00Z",
                                 "--pictures", (session_->dir / "Pictures").string(),
@@ -125,6 +127,22 @@ class WindowFlow : public ::testing::Test {
   static Session* session_;
 };
 Session* WindowFlow::session_ = nullptr;
+
+// The window draws and sends to the screen only what changed since the frame before; what the
+// player sees must be, pixel for pixel, the frame drawn whole.
+TEST_F(WindowFlow, EveryPictureIsTheFrameDrawnWhole) {
+  const char* names[] = {"01_welcome.png", "02_tank.png", "03_fed.png", "04_two_days_later.png",
+                         "05_water_change_fade.png", "06_water_clean_dialog.png", "07_menu.png",
+                         "08_name_panel.png", "09_name_typed.png", "10_renamed.png", "11_light_2.png",
+                         "12_light_3.png", "13_light_4.png", "14_light_off.png"};
+  for (const char* n : names) {
+    Picture shown = Load(n);
+    Picture whole(session_->Shot(n) + ".whole.png");
+    ASSERT_TRUE(whole.ok()) << n << ": no picture drawn whole beside it";
+    ASSERT_EQ(whole.width(), shown.width()) << n;
+    EXPECT_EQ(shown.ShareDifferent(whole, kWhole, 0), 0.0) << n;
+  }
+}
 
 TEST_F(WindowFlow, EveryPictureIsTakenAtTheWindowsSize) {
   const char* names[] = {"01_welcome.png", "02_tank.png", "03_fed.png", "04_two_days_later.png",

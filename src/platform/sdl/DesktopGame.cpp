@@ -297,7 +297,23 @@ void DesktopGame::Present(const FrameDamage& damage) {
 std::string DesktopGame::Shot(const std::string& path) {
   // The picture is the window's surface as just presented: the frame the player sees.
   Draw();
-  return SaveRendererPng(sdl_, path);
+  std::string error = SaveRendererPng(sdl_, path);
+  // For the check that a frame drawn in pieces is the frame drawn whole: the same frame drawn
+  // whole off screen, beside it.
+  if (error.empty() && std::getenv("PELLUVIA_SHOT_WHOLE")) {
+    try {
+      OffscreenCanvas whole(layout_.outputWidth, layout_.outputHeight, FindAssetRoot(options_.assetDir),
+                            options_.overlays, SDL_GetWindowPixelFormat(window_));
+      whole.renderer().SetPartial(false);
+      whole.renderer().BeginFrame(*world_);
+      dialogs_.Draw(whole.renderer(), layout_);
+      whole.renderer().EndFrame();
+      error = SaveRendererPng(whole.renderer().sdl(), path + ".whole.png");
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+  }
+  return error;
 }
 
 std::string DesktopGame::Click(Vec2 canvas) {
@@ -431,6 +447,9 @@ void DesktopGame::OnWindowEvent(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       exposed_ = true;  // the screen lost what it showed: the whole surface goes again
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      frame_->Invalidate();  // a new window surface, its pixels anything
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
