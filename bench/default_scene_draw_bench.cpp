@@ -12,6 +12,7 @@
 #include "platform/Assets.h"
 #include "platform/render/Capture.h"
 #include "lights/LightChanger.h"
+#include "lights/LightChanger.h"
 #include "ui/ButtonManager.h"
 
 namespace pelluvia {
@@ -20,8 +21,14 @@ namespace {
 struct DrawnScene : SettledScene {
   std::unique_ptr<OffscreenCanvas> canvas;
 
-  explicit DrawnScene(int width = 405, int height = 720, double waterAgeDays = 0, bool partial = false)
+  // `lightMode` -1: the game's own first mode.
+  explicit DrawnScene(int width = 405, int height = 720, double waterAgeDays = 0, bool partial = false,
+                      int lightMode = -1)
       : SettledScene(SystemLanguage::Japanese, "draw") {
+    if (auto* lights = game->world().FindObjectOfType<LightChanger>(); lights && lightMode >= 0) {
+      while (lights->CurrentMode() != lightMode) lights->progressLightType();
+      game->Frames(30);
+    }
     if (waterAgeDays > 0) {
       game->clock().Advance(waterAgeDays * 86400);
       game->RunSeconds(11);  // the water's next reading tints the tank
@@ -65,6 +72,13 @@ void BM_DrawDefaultSceneDirtyWater1080x1920OnlyWhatChanged(benchmark::State& sta
   for (auto _ : state) scene.Frame();
 }
 BENCHMARK(BM_DrawDefaultSceneDirtyWater1080x1920OnlyWhatChanged)->Unit(benchmark::kMicrosecond);
+
+// The same two with the lights off (the fifth mode): the tank, the creature and the interface alone.
+void BM_DrawDefaultSceneDirtyWater1080x1920LightsOff(benchmark::State& state) {
+  DrawnScene scene(1080, 1920, 2, state.range(0) != 0, 4);
+  for (auto _ : state) scene.Frame();
+}
+BENCHMARK(BM_DrawDefaultSceneDirtyWater1080x1920LightsOff)->ArgName("onlyWhatChanged")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pelluvia

@@ -373,13 +373,13 @@ void FrameRenderer::DrawElement(GameObject& o, float alpha, const ScreenLayout& 
     if (typed.texture) {
       SDL_FRect dst{x, inner.y + (inner.h - typed.height) / 2, static_cast<float>(typed.width),
                     static_cast<float>(typed.height)};
-      list_.Copy(typed.texture, dst, Modulation(ink, alpha), SDL_BLENDMODE_BLEND);
+      CopyText(field, typed, dst, Modulation(ink, alpha));
       x += typed.width;
     }
     if (comp && comp->texture) {
       SDL_FRect dst{x, inner.y + (inner.h - comp->height) / 2, static_cast<float>(comp->width),
                     static_cast<float>(comp->height)};
-      list_.Copy(comp->texture, dst, Modulation({0.15f, 0.35f, 0.7f, 1}, alpha), SDL_BLENDMODE_BLEND);
+      CopyText(&field->composition, *comp, dst, Modulation({0.15f, 0.35f, 0.7f, 1}, alpha));
       // The text being composed is underlined, as input methods show it.
       FillRect(list_, {x, dst.y + dst.h - 2 * k, dst.w, std::max(1.0f, 2 * k)}, ToSdl({0.15f, 0.35f, 0.7f, 1}, alpha));
       x += comp->width;
@@ -414,8 +414,8 @@ void FrameRenderer::DrawToasts(const World& world, const ScreenLayout& layout) {
     const Vec2 centre = layout.CanvasToPixel({kCanvasWidth / 2, 0});
     PixelRect card{std::round(centre.x - w / 2), std::round(bottom - h), std::round(w), std::round(h)};
     shapes_.Fill(card, std::min(h / 2, 22 * k), ToSdl({0.05f, 0.09f, 0.13f, 0.82f}, it->alpha));
-    list_.Copy(t.texture, {card.x + pad, card.y + pad / 2, static_cast<float>(t.width), static_cast<float>(t.height)},
-               Modulation({1, 1, 1, 1}, it->alpha), SDL_BLENDMODE_BLEND);
+    CopyText(it->toast, t, {card.x + pad, card.y + pad / 2, static_cast<float>(t.width), static_cast<float>(t.height)},
+             Modulation({1, 1, 1, 1}, it->alpha));
     bottom = card.y - gap;
   }
 }
@@ -434,10 +434,14 @@ void FrameRenderer::DrawText(const void* key, unsigned long long revision, const
   float y = box.y + (box.h - h) / 2;
   if (shadow) {
     const float off = std::max(1.0f, 2 * canvasScale_);
-    list_.Copy(t.texture, {x + off * 0.5f, y + off, w, h}, Modulation({0, 0.05f, 0.1f, 0.55f * color.a}, alpha),
-               SDL_BLENDMODE_BLEND);
+    CopyText(key, t, {x + off * 0.5f, y + off, w, h}, Modulation({0, 0.05f, 0.1f, 0.55f * color.a}, alpha));
   }
-  list_.Copy(t.texture, {x, y, w, h}, Modulation(color, alpha), SDL_BLENDMODE_BLEND);
+  CopyText(key, t, {x, y, w, h}, Modulation(color, alpha));
+}
+
+void FrameRenderer::CopyText(const void* key, const TextTexture& t, const SDL_FRect& dst, SDL_Color tint) {
+  if (SDL_Texture* tinted = texts_.Tinted(key, tint)) list_.Copy(tinted, dst, {255, 255, 255, 255}, SDL_BLENDMODE_BLEND);
+  else list_.Copy(t.texture, dst, tint, SDL_BLENDMODE_BLEND);
 }
 
 }  // namespace pelluvia

@@ -82,6 +82,8 @@ class FrameRenderer {
   void DrawInterface(const World& world, const ScreenLayout& layout);
   void DrawElement(GameObject& o, float alpha, const ScreenLayout& layout);
   void DrawToasts(const World& world, const ScreenLayout& layout);
+  // A text got from texts() under `key`, in its tint (TextCache::Tinted).
+  void CopyText(const void* key, const TextTexture& t, const SDL_FRect& dst, SDL_Color tint);
   // Pictures made at run time (downloaded notices): made at the size drawn once per revision,
   // dropped when their element was not drawn in a frame.
   SDL_Texture* RuntimeTexture(const RawImage& image, int width, int height);

@@ -65,7 +65,7 @@ class PictureCache {
   SDL_Texture* Tile(const std::string& name, int width, int height, SDL_Color tint, const SDL_Rect& part);
   // Names a tile in a draw list before it is made: the same for the same picture, size, tint and part.
   static uint64_t TileSerial(const std::string& name, int width, int height, SDL_Color tint, const SDL_Rect& part);
-  static constexpr int kTile = 128;
+  static constexpr int kTile = 256;
 
   bool Has(const std::string& name) const { return loader_.Has(name); }
   // Every pixel of the picture is opaque: drawn at full alpha, blending it would change nothing.

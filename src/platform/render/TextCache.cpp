@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -13,8 +14,43 @@
 namespace pelluvia {
 
 TextCache::~TextCache() {
-  for (auto& [key, e] : entries_)
-    if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
+  for (auto& [key, e] : entries_) Release(e);
+}
+
+void TextCache::Release(Entry& e) {
+  if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
+  e.tex = {};
+  for (auto& t : e.tints) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    t = {};
+  }
+  e.pixels.clear();
+}
+
+SDL_Texture* TextCache::Tinted(const void* key, SDL_Color tint) {
+  auto it = entries_.find(key);
+  if (it == entries_.end() || !it->second.tex.texture) return nullptr;
+  Entry& e = it->second;
+  if ((tint.r & tint.g & tint.b & tint.a) == 255) return e.tex.texture;
+  const Uint32 rgba = Uint32{tint.r} << 24 | Uint32{tint.g} << 16 | Uint32{tint.b} << 8 | tint.a;
+  for (auto& t : e.tints)
+    if (t.texture && t.rgba == rgba) return t.texture;
+  if (e.pixels.size() != static_cast<size_t>(e.tex.width) * static_cast<size_t>(e.tex.height)) return nullptr;
+  Entry::Tint& slot = e.tints[e.nextTint];
+  e.nextTint = (e.nextTint + 1) % 2;
+  if (slot.texture) SDL_DestroyTexture(slot.texture);
+  slot = {rgba, SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, e.tex.width, e.tex.height)};
+  if (!slot.texture) return nullptr;
+  // As SDL modulates: each channel times the tint's, over 255, rounded down.
+  std::vector<Uint32> tinted(e.pixels.size());
+  for (size_t i = 0; i < tinted.size(); ++i) {
+    const Uint32 p = e.pixels[i];
+    tinted[i] = ((p >> 24) * tint.a / 255) << 24 | (((p >> 16) & 0xFF) * tint.r / 255) << 16 |
+                (((p >> 8) & 0xFF) * tint.g / 255) << 8 | (p & 0xFF) * tint.b / 255;
+  }
+  SDL_UpdateTexture(slot.texture, nullptr, tinted.data(), e.tex.width * 4);
+  SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
+  return slot.texture;
 }
 
 const TextTexture& TextCache::Get(const void* key, unsigned long long revision, const std::string& text,
@@ -60,8 +96,7 @@ std::vector<size_t> Boundaries(std::string_view s) {
 }  // namespace
 
 void TextCache::Render(Entry& e) {
-  if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
-  e.tex = {};
+  Release(e);
   if (e.text.empty()) return;
   ++renders_;
   int px = e.pixelSize;
@@ -102,14 +137,20 @@ void TextCache::Render(Entry& e) {
   e.tex.texture = SDL_CreateTextureFromSurface(renderer_, s);
   e.tex.width = s->w;
   e.tex.height = s->h;
+  if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+    e.pixels.resize(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
+    for (int y = 0; y < argb->h; ++y)
+      std::memcpy(e.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(argb->w),
+                  static_cast<const Uint8*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch,
+                  static_cast<size_t>(argb->w) * 4);
+    SDL_FreeSurface(argb);
+  }
   SDL_FreeSurface(s);
   if (e.tex.texture) SDL_SetTextureBlendMode(e.tex.texture, SDL_BLENDMODE_BLEND);
 }
 
 void TextCache::Sweep() {
-  SweepUnused(entries_, [](Entry& e) {
-    if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
-  });
+  SweepUnused(entries_, [](Entry& e) { Release(e); });
 }
 
 }  // namespace pelluvia

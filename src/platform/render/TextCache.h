@@ -1,10 +1,13 @@
 // Text drawn once into a texture and kept until its string, size or wrap width changes; each
-// frame's unused entries are dropped. Textures are white; callers tint them with colour mods.
+// frame's unused entries are dropped. Textures are white; a text drawn in a colour or faded is
+// drawn from a copy with the colour and alpha in its pixels (Tinted), which the software renderer
+// copies several times faster than it tints one.
 #pragma once
 #include <SDL.h>
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Widgets.h"
 #include "platform/render/FontLibrary.h"
@@ -29,6 +32,9 @@ class TextCache {
   // otherwise a text wider than `wrapWidth` wraps, shrinks or ends in "…" as `fit` says.
   const TextTexture& Get(const void* key, unsigned long long revision, const std::string& text, int pixelSize,
                          int wrapWidth, bool bold, TextFit fit = TextFit::Wrap);
+  // The text last got under `key` with `tint` (colour and alpha) multiplied in; the white texture
+  // for white. Null when there is none.
+  SDL_Texture* Tinted(const void* key, SDL_Color tint);
   // Width in pixels of one line, through the font chain.
   int Width(std::string_view line, int pixelSize, bool bold) { return runs_.Width(line, pixelSize, bold); }
   // Drops the entries not asked for since the previous call.
@@ -45,8 +51,16 @@ class TextCache {
     bool bold = false;
     TextFit fit = TextFit::Wrap;
     bool used = true;
+    std::vector<Uint32> pixels;  // the white text, ARGB8888, for its tinted copies
+    struct Tint {
+      Uint32 rgba = 0;
+      SDL_Texture* texture = nullptr;
+    };
+    Tint tints[2];  // a text and its shadow, say; the one used longest ago makes way
+    int nextTint = 0;
   };
   void Render(Entry& e);
+  static void Release(Entry& e);
 
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
