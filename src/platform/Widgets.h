@@ -33,6 +33,8 @@ class UiRect : public Component {
   // Top-level elements are drawn (and take pointers) in this order, then in creation order: the ad
   // layer's views stay above the scene's interface whatever was made later.
   int sortingOrder = 0;
+  // A top-level element that is not part of the tank a player shares (an ad) stays out of pictures.
+  bool inPictures = true;
 };
 
 // Multiplies the alpha of an element and everything below it; the alpha tweens drive it.

@@ -221,6 +221,18 @@ TEST_F(AdsScene, PublishedHouseAdsFillTheBannerTheInterstitialAndTheDialogAd) {
   EXPECT_TRUE(Shown()["native"].empty());
 }
 
+TEST_F(AdsScene, TheBannerStaysOutOfTheSharedPictureOfTheTank) {
+  PublishTwo();
+  Born();
+  ASSERT_LT(StripLuma(), 60) << "the banner is on screen";
+  Run("press picture");
+  for (int i = 0; i < 120 && States().back() != "NORMAL"; ++i) Run("frames 1");
+  ::Picture shared((dir_ / "screenShotNormal.png").string());
+  ASSERT_TRUE(shared.ok());
+  EXPECT_GT(shared.Mean(kStrip).Luma(), 80) << "the sand under the banner, not the banner";
+  EXPECT_LT(StripLuma(), 60) << "and the banner is still on screen";
+}
+
 TEST_F(AdsScene, WithoutHouseAdsTheScreenShowsNoAdFurnitureAtAll) {
   server.Set("/houseAds_index", {200, "[]"});
   Born();

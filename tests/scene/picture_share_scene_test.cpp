@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "scene/game_fixture.h"
+#include "platform/Toasts.h"
 #include "services/ScreenShot.h"
 #include "support/LogCapture.h"
 #include "support/Picture.h"
@@ -55,6 +56,19 @@ TEST_F(PictureShare, TheSharedPictureIsTheTankAtTheCanvasSizeWithoutTheButtons) 
   EXPECT_GT(onScreen.ShareDifferent(shared, kButtonRow, 60), 0.05) << "the buttons are not in the shared picture";
   EXPECT_LT(onScreen.ShareDifferent(shared, {0.02, 0.01, 0.98, 0.11}, 60), 0.02) << "the status plate is";
   EXPECT_NE(game->world().Find("buttons"), nullptr) << "the buttons are back after the share";
+}
+
+TEST_F(PictureShare, AMessageOnScreenIsNotInTheSharedPicture) {
+  Settle(4);
+  const std::string plain = (dir_ / "plain.png").string();
+  Run("shot " + plain);
+  game->world().services().toasts->Post("A message over the tank", 30);
+  Run("frames 30");
+  ASSERT_TRUE(Share().is_object());
+  ::Picture shared(Normal()), before(plain);
+  ASSERT_TRUE(shared.ok() && before.ok());
+  const Region toastBand{0.2, 0.76, 0.8, 0.80};
+  EXPECT_LT(shared.ShareDifferent(before, toastBand, 60), 0.05) << "the toast is in the picture";
 }
 
 TEST_F(PictureShare, TheShareTextNamesTheCreatureAndAnUnnamedOneLeavesNothingInItsPlace) {

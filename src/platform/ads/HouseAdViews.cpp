@@ -68,6 +68,7 @@ GameObject& CardButton(World& world, const char* name, const std::string& captio
 BannerStrip& MakeBannerStrip(World& world, HouseAdLayer& layer, const std::string& placement, Color background) {
   GameObject& root = Element(world, "ad_banner", nullptr, {kCanvasWidth / 2, kCanvasHeight - kBannerHeight / 2},
                              {kCanvasWidth, kBannerHeight});
+  root.GetComponent<UiRect>()->inPictures = false;
   root.GetComponent<UiRect>()->sortingOrder = kBannerSortingOrder;
   root.GetComponent<UiRect>()->blocksPointer = true;
   world.DontDestroyOnLoad(root);
@@ -123,6 +124,7 @@ InterstitialView& MakeInterstitial(World& world, HouseAdLayer& layer, const std:
   const bool ja = language == SystemLanguage::Japanese;
   GameObject& root = Element(world, "ad_interstitial", nullptr, {kCanvasWidth / 2, kCanvasHeight / 2},
                              {kCanvasWidth, kCanvasHeight});
+  root.GetComponent<UiRect>()->inPictures = false;
   root.GetComponent<UiRect>()->sortingOrder = kInterstitialSortingOrder;
   root.GetComponent<UiRect>()->blocksPointer = true;
   world.DontDestroyOnLoad(root);

@@ -114,7 +114,7 @@ void HeadlessGame::AnswerCaptures() {
   if (std::string error = MakeCanvas(); !error.empty()) Log::Error("no picture of the frame: {}", error);
   if (!canvas_) return common_.capture.DiscardAll();
   FrameRenderer& frame = canvas_->renderer();
-  frame.Draw(*world_);
+  frame.Draw(*world_, FrameRenderer::FrameUse::Picture);
   common_.capture.Read(frame.sdl(), frame.Layout(*world_).screen);
 }
 

@@ -100,7 +100,7 @@ ScreenLayout FrameRenderer::Layout(const World& world) const {
   return ScreenLayout::Compute(w, h, Camera::Main(world));
 }
 
-void FrameRenderer::BeginFrame(const World& world) {
+void FrameRenderer::BeginFrame(const World& world, FrameUse use) {
   const ScreenLayout layout = Layout(world);
   canvasScale_ = layout.canvasScale();
   list_.Begin(layout.outputWidth, layout.outputHeight);
@@ -128,7 +128,7 @@ void FrameRenderer::BeginFrame(const World& world) {
   if (!software_ || !TakesLightMaps(frameTarget_)) frameTarget_ = nullptr;
   lights_.Draw(world, layout, frameTarget_ != nullptr);
   list_.SetClip(&screen);
-  DrawInterface(world, layout);
+  DrawInterface(world, layout, use);
   list_.SetClip(nullptr);
 
   for (auto& source : overlays) {
@@ -136,7 +136,7 @@ void FrameRenderer::BeginFrame(const World& world) {
     if (!c || c->a <= 0) continue;
     FillRect(list_, {-10, -10, layout.outputWidth + 20.0f, layout.outputHeight + 20.0f}, ToSdl(*c));
   }
-  DrawToasts(world, layout);
+  if (use == FrameUse::Screen) DrawToasts(world, layout);
 }
 
 FrameDamage FrameRenderer::EndFrame() {
@@ -298,9 +298,15 @@ void FrameRenderer::DropUnusedRuntimeTextures() {
   });
 }
 
-void FrameRenderer::DrawInterface(const World& world, const ScreenLayout& layout) {
+void FrameRenderer::DrawInterface(const World& world, const ScreenLayout& layout, FrameUse use) {
   ForEachInDrawOrder(world, [&](GameObject& o, float alpha) {
-    if (alpha > 0 && o.GetComponent<UiRect>()) DrawElement(o, alpha, layout);
+    if (alpha <= 0 || !o.GetComponent<UiRect>()) return;
+    if (use == FrameUse::Picture) {
+      const GameObject* root = &o;
+      while (root->transform.parent()) root = root->transform.parent();
+      if (const UiRect* r = root->GetComponent<UiRect>(); r && !r->inPictures) return;
+    }
+    DrawElement(o, alpha, layout);
   });
 }
 

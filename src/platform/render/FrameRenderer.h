@@ -44,13 +44,16 @@ class FrameRenderer {
 
   // Output size and the main camera's viewport as they are now.
   ScreenLayout Layout(const World& world) const;
+  // What a frame is for: the screen, or a picture of the tank a player keeps or shares, which
+  // leaves out messages (toasts) and what is not the game's own (ads).
+  enum class FrameUse { Screen, Picture };
   // Starts a frame with the world, the interface and the overlays.
-  void BeginFrame(const World& world);
+  void BeginFrame(const World& world, FrameUse use = FrameUse::Screen);
   // Draws the frame begun (all of it, or what changed) and says where the output changed.
   FrameDamage EndFrame();
   // Both at once; does not present.
-  FrameDamage Draw(const World& world) {
-    BeginFrame(world);
+  FrameDamage Draw(const World& world, FrameUse use = FrameUse::Screen) {
+    BeginFrame(world, use);
     return EndFrame();
   }
   // Draw only what changed (the default) or every frame whole.
@@ -79,7 +82,7 @@ class FrameRenderer {
   void DrawSprites(const World& world, const ScreenLayout& layout);
   // An opaque picture drawn far bigger than it is, in tiles (PictureCache::Tiled).
   void DrawTiles(const std::string& picture, const SDL_FRect& dst, SDL_Color tint);
-  void DrawInterface(const World& world, const ScreenLayout& layout);
+  void DrawInterface(const World& world, const ScreenLayout& layout, FrameUse use);
   void DrawElement(GameObject& o, float alpha, const ScreenLayout& layout);
   void DrawToasts(const World& world, const ScreenLayout& layout);
   // A text got from texts() under `key`, in its tint (TextCache::Tinted).

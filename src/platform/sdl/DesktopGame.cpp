@@ -274,12 +274,18 @@ void DesktopGame::Frame(double dt) {
 
 void DesktopGame::Draw() {
   layout_ = frame_->Layout(*world_);
+  if (common_.capture.pending()) {
+    // A picture of this frame is drawn and read first, without toasts and ads, and never shown:
+    // the frame for the screen is then drawn and presented whole over it.
+    frame_->BeginFrame(*world_, FrameRenderer::FrameUse::Picture);
+    dialogs_.Draw(*frame_, layout_);
+    frame_->EndFrame();
+    common_.capture.Read(sdl_, layout_.screen);
+    frame_->Invalidate();
+  }
   frame_->BeginFrame(*world_);
   dialogs_.Draw(*frame_, layout_);
-  const FrameDamage damage = frame_->EndFrame();
-  // A picture of the frame is read as drawn, before it is shown.
-  if (common_.capture.pending()) common_.capture.Read(sdl_, layout_.screen);
-  Present(damage);
+  Present(frame_->EndFrame());
 }
 
 void DesktopGame::Present(const FrameDamage& damage) {
