@@ -25,10 +25,9 @@ void DesktopSystem::OpenWebAddress(const std::string& url) {
 
 void DesktopSystem::OpenFile(const std::string& path) {
   HeadlessSystem::OpenFile(path);
-  OpenFileWithDesktop(path, [state = unopened_, path] {
-    std::lock_guard lock(state->mu);
-    state->files.push_back(path);
-  });
+  // No viewer is not worth a message of its own: the share already told the player where the
+  // picture is.
+  OpenFileWithDesktop(path, [path] { spdlog::info("no viewer opened {}", path); });
 }
 
 void DesktopSystem::SetClipboardText(const std::string& text) {
@@ -37,11 +36,10 @@ void DesktopSystem::SetClipboardText(const std::string& text) {
 }
 
 void DesktopSystem::Poll() {
-  std::vector<std::string> addresses, files;
+  std::vector<std::string> addresses;
   {
     std::lock_guard lock(unopened_->mu);
     addresses.swap(unopened_->addresses);
-    files.swap(unopened_->files);
   }
   const bool ja = language() == SystemLanguage::Japanese;
   for (const std::string& url : addresses) {
@@ -53,12 +51,6 @@ void DesktopSystem::Poll() {
                         url,
                     kUnopenedToastSeconds);
   }
-  for (const std::string& path : files)
-    if (toasts_)
-      toasts_->Post((ja ? "画像を表示できるアプリが見つかりませんでした。保存先：\n"
-                        : "No viewer could show the picture. It is saved at:\n") +
-                        path,
-                    kUnopenedToastSeconds);
 }
 
 }  // namespace pelluvia

@@ -1,5 +1,5 @@
 // The window's system service: addresses and files open with the desktop (the portal, else
-// xdg-open), the clipboard is the desktop's, and what nothing could open is told in a toast. It
+// xdg-open), the clipboard is the desktop's, and an address nothing could open is told in a toast. It
 // reports what it did as the same events the headless service records.
 #pragma once
 #include <memory>
@@ -26,7 +26,7 @@ class DesktopSystem : public HeadlessSystem {
   // Filled by the openers' threads; shared, as they may outlive this service.
   struct Unopened {
     std::mutex mu;
-    std::vector<std::string> addresses, files;
+    std::vector<std::string> addresses;
   };
   std::shared_ptr<Unopened> unopened_ = std::make_shared<Unopened>();
   Toasts* toasts_;
