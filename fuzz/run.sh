@@ -20,7 +20,8 @@ while [ $# -gt 0 ]; do
     *) names+=("$1"); shift ;;
   esac
 done
-ALL=(reply picture picture_cache date_string iso_time server_input request_head reminder_book line_break script prefs collect)
+ALL=(reply picture picture_cache date_string iso_time server_input request_head reminder_book line_break script prefs collect
+  push_schedule)
 [ ${#names[@]} -eq 0 ] && names=("${ALL[@]}")
 
 # The longest input each target takes.
@@ -31,6 +32,7 @@ max_len() {
     picture_cache) echo 512 ;;
     reply|reminder_book|script) echo 4096 ;;
     collect) echo 17000 ;;
+    push_schedule) echo 8192 ;;
     *) echo 1024 ;;
   esac
 }

@@ -121,6 +121,33 @@ void AddPageViewCommand(CLI::App& app, const std::shared_ptr<AdminState>& state)
   });
 }
 
+std::string UtcTime(int64_t seconds) {
+  const time_t t = static_cast<time_t>(seconds);
+  tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+void AddPushCommand(CLI::App& app, const std::shared_ptr<AdminState>& state) {
+  CLI::App* push = app.add_subcommand("push", "Reminder schedules of browser games (Web Push)")->require_subcommand(1);
+  push->add_subcommand("stats", "Subscriptions and reminders waiting to be sent, as JSON")->callback([state] {
+    state->action = [](Store& store) {
+      const int64_t now = static_cast<int64_t>(std::time(nullptr));
+      const PushQueueStats s = store.PushStats(now);
+      std::cout << nlohmann::json{{"subscriptions", s.subscriptions},
+                                  {"reminders", s.reminders},
+                                  {"retrying", s.retrying},
+                                  {"due_now", s.dueNow},
+                                  {"next_at", s.nextAt ? nlohmann::json(UtcTime(*s.nextAt)) : nlohmann::json()}}
+                       .dump()
+                << "\n";
+      return 0;
+    };
+  });
+}
+
 }  // namespace
 
 std::function<int()> AddAdminCommands(CLI::App& app, std::function<std::unique_ptr<Store>()> openStore) {
@@ -197,6 +224,7 @@ std::function<int()> AddAdminCommands(CLI::App& app, std::function<std::unique_p
 
   AddHouseAdCommands(app, state);
   AddPageViewCommand(app, state);
+  AddPushCommand(app, state);
 
   CLI::App* codes = app.add_subcommand("codes", "Transfer codes")->require_subcommand(1);
   codes->add_subcommand("purge", "Delete expired and revoked codes, and used ones past the retry grace")->callback([state] {

@@ -29,15 +29,7 @@ const std::string* Param(const Request& req, const char* key) {
   return it == req.params.end() ? nullptr : &it->second;
 }
 
-void Send(Response& res, Reply reply) {
-  res.status = reply.status;
-  if (reply.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(reply.retryAfterSeconds));
-  if (reply.sharedBody) {
-    res.set_content(*reply.sharedBody, reply.contentType.c_str());
-  } else {
-    res.set_content(std::move(reply.body), reply.contentType.c_str());
-  }
-}
+void Send(Response& res, Reply reply) { SendReply(res, std::move(reply)); }
 
 std::string Join(const std::vector<std::string>& items) {
   std::string out;
@@ -61,6 +53,16 @@ bool ReadQuery(const Request& req, NoticeQuery& query) {
 }
 
 }  // namespace
+
+void SendReply(httplib::Response& res, Reply reply) {
+  res.status = reply.status;
+  if (reply.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(reply.retryAfterSeconds));
+  if (reply.sharedBody) {
+    res.set_content(*reply.sharedBody, reply.contentType.c_str());
+  } else {
+    res.set_content(std::move(reply.body), reply.contentType.c_str());
+  }
+}
 
 HubLimits HubLimitsOf(const ServerConfig& config) {
   HubLimits limits;

@@ -11,6 +11,7 @@
 #include "Catalog.h"
 #include "Collector.h"
 #include "GuardedServer.h"
+#include "Reply.h"
 #include "ServerConfig.h"
 #include "TransferService.h"
 #include "storage/Store.h"
@@ -55,6 +56,9 @@ class HttpFront {
   GuardedServer http_;
   std::unordered_map<std::string, Route> routes_;
 };
+
+// Puts a route's answer on the response.
+void SendReply(httplib::Response& res, Reply reply);
 
 // Connection and head limits as the configuration gives them.
 HubLimits HubLimitsOf(const ServerConfig& config);

@@ -7,6 +7,7 @@
 
 #include "HitForwarder.h"
 #include "TransferService.h"
+#include "push/PushSettings.h"
 
 namespace pelluvia::server {
 
@@ -34,6 +35,7 @@ struct ServerConfig {
   int collectPerMinute = 120;  // page-view requests per client address per minute (0: no limit)
   int pageViewFlushMs = 1000;  // how often counted page views are added to the store
   ForwardSettings forward;     // forwarding of page views to the web analytics service
+  PushSettings push;           // reminders for the browser game by Web Push
 };
 
 // "host:port", "[v6]:port" or ":port". False when it is none of these.

@@ -1,5 +1,5 @@
 // pelluvia-server: the maker's server (notices, house ads, ad-type records, save transfer by code,
-// the page-view collector).
+// the page-view collector, reminders for the browser game by Web Push).
 // Without a subcommand it serves; the subcommands administer the same store.
 #include <malloc.h>
 #include <sys/resource.h>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <spdlog/spdlog.h>
 #include <thread>
 
@@ -25,6 +26,9 @@
 #include "HttpFront.h"
 #include "ServerConfig.h"
 #include "TransferService.h"
+#include "push/PushRoutes.h"
+#include "push/PushSender.h"
+#include "push/PushService.h"
 #include "storage/Store.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +95,16 @@ int Serve(const ServerConfig& config, Store& store, const std::string& keyFile) 
   Collector collector(pageViews, forwarder, config.collectPerMinute);
   if (config.accessLog) StartAccessLog();
   HttpFront front(config, store, catalog, transfer, collector);
+  std::optional<VapidKey> pushKey;
+  std::optional<PushService> push;
+  if (config.push.enabled) {
+    pushKey.emplace(VapidKey::LoadOrCreate(config.push.keyFile));
+    push.emplace(store, *pushKey, config.push);
+    AddPushRoutes(front, *push);
+    if (config.push.subject.empty())
+      spdlog::warn("push: no --vapid-subject: push services may refuse pushes without a contact");
+    if (config.push.allowLoopback) spdlog::warn("push: loopback and http endpoints are allowed (tests only)");
+  }
 
   const sigset_t signals = StopSignals();
   std::thread waiter([&front, signals] {
@@ -105,6 +119,8 @@ int Serve(const ServerConfig& config, Store& store, const std::string& keyFile) 
   int code = 0;
   {
     Refresher refresher(catalog, config.refreshMs);
+    std::optional<PushSender> pushSender;
+    if (push) pushSender.emplace(store, *pushKey, config.push);
     if (!front.Run()) {
       spdlog::error("cannot listen on {}:{}", config.host, config.port);
       code = 1;
@@ -197,6 +213,24 @@ int main(int argc, char** argv) {
       ->envname("PELLUVIA_GA_API_SECRET_FILE");
   app.add_option("--ga-endpoint", config.forward.endpoint, "Where forwarded page views go")
       ->envname("PELLUVIA_GA_ENDPOINT")->capture_default_str();
+  bool noPush = false;
+  app.add_flag("--no-push", noPush, "Take no reminder schedules from browser games and send no pushes");
+  app.add_option("--vapid-key-file", config.push.keyFile,
+                 "The server's Web Push key pair (PEM); made on first run (default: beside the SQLite file, or in "
+                 "the data folder with --postgres). Every server on one database needs the same file.")
+      ->envname("PELLUVIA_VAPID_KEY_FILE");
+  app.add_option("--vapid-subject", config.push.subject,
+                 "Contact sent to push services with every push: mailto:you@example.org or an https address")
+      ->envname("PELLUVIA_VAPID_SUBJECT");
+  app.add_option("--push-limit", config.push.schedulesPerMinute,
+                 "Reminder schedules taken per client address per minute (0: off)")
+      ->capture_default_str();
+  app.add_option("--push-ttl", config.push.ttlSeconds, "Seconds a push service keeps a push for a browser that is away")
+      ->capture_default_str();
+  app.add_option("--push-poll-ms", config.push.pollMs, "How often the schedules are looked at for reminders due")
+      ->capture_default_str();
+  app.add_flag("--push-allow-loopback", config.push.allowLoopback,
+               "Take and reach push endpoints on loopback and over http (tests with a local push service only)");
 
   auto openStore = [&storeOptions] {
     if (storeOptions.postgres.empty()) {
@@ -231,6 +265,20 @@ int main(int argc, char** argv) {
     if (keyFile.empty()) {
       keyFile = storeOptions.postgres.empty() ? storeOptions.sqlitePath + ".key"
                                               : (DataDir() / "transfer-code.key").string();
+    }
+    config.push.enabled = !noPush;
+    if (config.push.keyFile.empty()) {
+      config.push.keyFile = storeOptions.postgres.empty() ? storeOptions.sqlitePath + ".vapid.pem"
+                                                          : (DataDir() / "vapid.pem").string();
+    }
+    const std::string& subject = config.push.subject;
+    if (!subject.empty() && subject.rfind("mailto:", 0) != 0 && subject.rfind("https://", 0) != 0) {
+      std::cerr << "--vapid-subject: expected mailto:... or https://..., got " << subject << "\n";
+      return 2;
+    }
+    if (config.push.ttlSeconds < 0 || config.push.pollMs <= 0) {
+      std::cerr << "--push-ttl must not be negative and --push-poll-ms must be positive\n";
+      return 2;
     }
     std::unique_ptr<Store> store = openStore();
     return Serve(config, *store, keyFile);

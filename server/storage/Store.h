@@ -1,4 +1,5 @@
-// What the server keeps: notices, ad-type records, house ads, transfer codes and page-view counts. One interface, two back ends
+// What the server keeps: notices, ad-type records, house ads, transfer codes, page-view counts and
+// the reminder schedules of browser games for Web Push. One interface, two back ends
 // (SQLite embedded, PostgreSQL shared by several server processes).
 #pragma once
 #include <cstdint>
@@ -80,6 +81,48 @@ struct CodeStats {
   int64_t expired = 0;
 };
 
+// A browser's push subscription: where its pushes go and the keys they are encrypted to.
+struct PushSubscription {
+  std::string endpoint;  // the push service's address for this browser (a secret of its own)
+  std::string p256dh;    // the browser's P-256 public key, 65 raw bytes
+  std::string auth;      // its authentication secret, 16 raw bytes
+};
+
+struct PushReminder {
+  int64_t at = 0;  // Unix seconds
+  std::string title, text, kind;
+};
+
+// A reminder claimed for sending, with the subscription it goes to.
+struct DuePush {
+  int64_t id = 0;
+  int64_t subscriptionId = 0;
+  PushSubscription subscription;
+  PushReminder reminder;
+  int attempts = 0;  // sends tried before this one
+};
+
+// What became of a claimed reminder.
+struct PushOutcome {
+  enum class Kind {
+    kDone,   // sent, or given up: the reminder goes, and its subscription with its last reminder
+    kRetry,  // to be tried again at `retryAt`
+    kGone,   // the push service no longer knows the subscription: it goes with all its reminders
+  };
+  Kind kind = Kind::kDone;
+  int64_t id = 0;
+  int64_t subscriptionId = 0;
+  int64_t retryAt = 0;
+};
+
+struct PushQueueStats {
+  int64_t subscriptions = 0;  // with reminders still to send
+  int64_t reminders = 0;
+  int64_t retrying = 0;  // tried at least once and not yet delivered
+  int64_t dueNow = 0;    // waiting to go out at this moment
+  std::optional<int64_t> nextAt;  // when the next one is due to go out (Unix seconds)
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -111,6 +154,19 @@ class Store {
   // Expired, revoked, and used longer ago than `graceSeconds`; returns rows removed.
   virtual int64_t PurgeCodes(int64_t now, int64_t graceSeconds) = 0;
   virtual CodeStats Stats(int64_t now) = 0;
+  // The subscription's schedule becomes `reminders` (matched by endpoint, keys updated), in one
+  // transaction; an empty list removes the subscription.
+  virtual void ReplacePushSchedule(const PushSubscription& subscription, const std::vector<PushReminder>& reminders,
+                                   int64_t now) = 0;
+  // Reminders whose time has come, oldest first, `limit` looked at, leased until `leaseUntil`: no
+  // other server takes them meanwhile, and they come back by themselves if this one stops before
+  // it is done. A due reminder with a later one of its kind due too for its subscription (the
+  // server was down) is deleted instead: the latest says what the others would.
+  virtual std::vector<DuePush> ClaimDuePushes(int64_t now, int64_t leaseUntil, int limit) = 0;
+  // What became of claimed reminders, all in one transaction.
+  virtual void SettlePushes(const std::vector<PushOutcome>& outcomes) = 0;
+  virtual PushQueueStats PushStats(int64_t now) = 0;
+
   // A consistent copy of the whole store at `target` (a new file, mode 0600). SQLite only.
   virtual void Backup(const std::string& target) = 0;
 };

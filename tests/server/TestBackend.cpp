@@ -83,6 +83,8 @@ std::vector<std::string> TestStore::StoreArgs() const {
   }
   args.push_back("--code-key-file");
   args.push_back(dir_ + "/code.key");
+  args.push_back("--vapid-key-file");
+  args.push_back(dir_ + "/vapid.pem");
   return args;
 }
 

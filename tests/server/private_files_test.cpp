@@ -1,5 +1,5 @@
 // The store holds players' names and birth dates: the data folder, the database, its log, the code
-// key and backups are readable by their owner only, whatever the umask, and an older database that
+// key, the push key and backups are readable by their owner only, whatever the umask, and an older database that
 // others could read is made private when the server opens it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -42,7 +42,8 @@ TEST_F(PrivateFilesTest, EverythingTheServerWritesIsItsOwnersAlone) {
     ASSERT_EQ(Get(server.root() + "dataTransfer_add" + kDefaultQuery + "&name=a&date_text=638396640000000000&user_id=abcde").status, 200);
     EXPECT_EQ(ModeOf(data_), 0700u);
     EXPECT_EQ(ModeOf(data_.parent_path()), 0700u);
-    for (const char* file : {"server.sqlite", "server.sqlite-wal", "server.sqlite-shm", "server.sqlite.key"}) {
+    for (const char* file :
+         {"server.sqlite", "server.sqlite-wal", "server.sqlite-shm", "server.sqlite.key", "server.sqlite.vapid.pem"}) {
       EXPECT_TRUE(fs::exists(data_ / file)) << file;
       EXPECT_EQ(ModeOf(data_ / file), 0600u) << file;
     }

@@ -35,6 +35,11 @@ class LoopbackServer {
     server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("/loop", 302);
     });
+    server_.Get("/busy", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 503;
+      res.set_header("Retry-After", "7");
+      res.set_content("later", "text/plain");
+    });
     // 2 MiB with a length header: refused as soon as the header says so.
     server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(2 << 20, 'x'), "text/plain");
@@ -148,6 +153,53 @@ TEST(CurlClient, EndlessRedirectsFail) {
   Response r = CurlClient::Fetch({server.Url("/loop")});
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.error.find("redirect"), std::string::npos) << r.error;
+}
+
+TEST(CurlClient, RedirectsCanBeLeftUnfollowedAndSchemesLimited) {
+  LoopbackServer server;
+  Request unfollowed{server.Url("/moved")};
+  unfollowed.followRedirects = false;
+  Response r = CurlClient::Fetch(unfollowed);
+  EXPECT_EQ(r.status, 302);
+  EXPECT_EQ(r.Header("location"), "/hello");
+  Request httpsOnly{server.Url("/hello")};
+  httpsOnly.protocols = "https";
+  r = CurlClient::Fetch(httpsOnly);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.body.empty());
+}
+
+TEST(CurlClient, TheFinalRepliesHeadersAreKept) {
+  LoopbackServer server;
+  Response r = CurlClient::Fetch({server.Url("/busy")});
+  EXPECT_EQ(r.status, 503);
+  EXPECT_EQ(r.Header("retry-after"), "7");
+  EXPECT_EQ(r.Header("content-type"), "text/plain");
+  EXPECT_EQ(r.Header("x-none"), "");
+}
+
+TEST(CurlClient, APeerCheckDecidesWhichAddressesAreReached) {
+  LoopbackServer server;
+  int asked = 0;
+  Request refused{server.Url("/hello")};
+  refused.allowPeer = [&asked](const sockaddr* address) {
+    ++asked;
+    return address->sa_family != AF_INET;
+  };
+  CurlClient client;
+  for (const Response& r : {CurlClient::Fetch(refused), PollUntilDone(client, refused)}) {
+    EXPECT_TRUE(r.peerRefused);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.status, 0);
+  }
+  EXPECT_EQ(asked, 2);
+  Request allowed{server.Url("/hello")};
+  allowed.allowPeer = [](const sockaddr*) { return true; };
+  Response r = CurlClient::Fetch(allowed);
+  EXPECT_TRUE(r.ok()) << r.error;
+  EXPECT_FALSE(r.peerRefused);
+  EXPECT_EQ(r.body, "{\"a\":1}");
 }
 
 TEST(CurlClient, ServerThatNeverAnswersTimesOut) {

@@ -1,5 +1,6 @@
 #include "storage/postgres/PostgresStore.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -72,6 +73,40 @@ const Statement kStatements[] = {
      "count(*) FILTER (WHERE used_at IS NULL AND revoked_at IS NOT NULL), "
      "count(*) FILTER (WHERE used_at IS NULL AND revoked_at IS NULL AND expires_at <= $1::bigint) "
      "FROM transfer_codes"},
+    {"push_upsert_subscription",
+     "INSERT INTO push_subscriptions(endpoint, p256dh, auth, updated_at) VALUES ($1, $2::bytea, $3::bytea, $4::bigint) "
+     "ON CONFLICT (endpoint) DO UPDATE SET p256dh = excluded.p256dh, auth = excluded.auth, "
+     "updated_at = excluded.updated_at RETURNING id"},
+    {"push_delete_subscription_by_endpoint", "DELETE FROM push_subscriptions WHERE endpoint = $1"},
+    {"push_clear_reminders", "DELETE FROM push_reminders WHERE subscription = $1::bigint"},
+    {"push_add_reminder",
+     "INSERT INTO push_reminders(subscription, due_at, send_at, title, text, kind) "
+     "VALUES ($1::bigint, $2::bigint, $2::bigint, $3, $4, $5)"},
+    // Rows another server is claiming are skipped, not waited for. Of several due reminders of one
+    // kind, the latest says what the others would (equal times: the one scheduled last): the
+    // others go unsent.
+    {"push_claim",
+     "WITH due AS (SELECT r.id, r.kind <> '' AND EXISTS (SELECT 1 FROM push_reminders AS later "
+     "WHERE later.subscription = r.subscription AND later.kind = r.kind AND later.due_at <= $1::bigint "
+     "AND (later.due_at > r.due_at OR (later.due_at = r.due_at AND later.id > r.id))) AS superseded "
+     "FROM push_reminders AS r WHERE r.send_at <= $1::bigint ORDER BY r.send_at, r.id LIMIT $3::int "
+     "FOR UPDATE OF r SKIP LOCKED), "
+     "gone AS (DELETE FROM push_reminders AS g USING due WHERE g.id = due.id AND due.superseded), "
+     "claimed AS (UPDATE push_reminders AS r SET send_at = $2::bigint FROM due WHERE r.id = due.id "
+     "AND NOT due.superseded RETURNING r.id, r.subscription, r.due_at, r.title, r.text, r.kind, r.attempts) "
+     "SELECT c.id, c.subscription, c.due_at, c.title, c.text, c.kind, c.attempts, s.endpoint, s.p256dh, s.auth "
+     "FROM claimed AS c JOIN push_subscriptions AS s ON s.id = c.subscription ORDER BY c.due_at, c.id"},
+    {"push_delete_reminder", "DELETE FROM push_reminders WHERE id = $1::bigint"},
+    {"push_lock_subscriptions",
+     "SELECT id FROM push_subscriptions WHERE id = ANY($1::bigint[]) ORDER BY id FOR UPDATE"},
+    {"push_delete_if_done",
+     "DELETE FROM push_subscriptions AS s WHERE s.id = $1::bigint AND NOT EXISTS "
+     "(SELECT 1 FROM push_reminders WHERE subscription = s.id)"},
+    {"push_retry", "UPDATE push_reminders SET send_at = $2::bigint, attempts = attempts + 1 WHERE id = $1::bigint"},
+    {"push_drop_subscription", "DELETE FROM push_subscriptions WHERE id = $1::bigint"},
+    {"push_stats",
+     "SELECT (SELECT count(*) FROM push_subscriptions), count(*), count(*) FILTER (WHERE attempts > 0), "
+     "count(*) FILTER (WHERE send_at <= $1::bigint), min(send_at) FROM push_reminders"},
 };
 
 // Each entry takes the schema from version i to i + 1. Append only.
@@ -128,6 +163,27 @@ CREATE TABLE page_views(
 ALTER TABLE transfer_codes ADD COLUMN issuer BYTEA, ADD COLUMN redeem_key BYTEA;
 DROP INDEX transfer_codes_by_user;
 CREATE INDEX transfer_codes_by_issuer ON transfer_codes(issuer) WHERE issuer IS NOT NULL;
+)sql",
+    // Reminder schedules of browser games, sent by Web Push. send_at is when a reminder may next go
+    // out: its time at first, later the end of a lease or the time of a retry.
+    R"sql(
+CREATE TABLE push_subscriptions(
+  id BIGSERIAL PRIMARY KEY,
+  endpoint TEXT NOT NULL UNIQUE,
+  p256dh BYTEA NOT NULL,
+  auth BYTEA NOT NULL,
+  updated_at BIGINT NOT NULL);
+CREATE TABLE push_reminders(
+  id BIGSERIAL PRIMARY KEY,
+  subscription BIGINT NOT NULL REFERENCES push_subscriptions(id) ON DELETE CASCADE,
+  due_at BIGINT NOT NULL,
+  send_at BIGINT NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  title TEXT NOT NULL,
+  text TEXT NOT NULL,
+  kind TEXT NOT NULL);
+CREATE INDEX push_reminders_by_send ON push_reminders(send_at);
+CREATE INDEX push_reminders_by_subscription ON push_reminders(subscription, kind, due_at);
 )sql",
 };
 
@@ -408,6 +464,108 @@ CodeStats PostgresStore::Stats(int64_t now) {
   Lease db(*this);
   Result r = Run(db.get(), "code_stats", {{std::to_string(now)}});
   return {Int(r, 0, 0), Int(r, 0, 1), Int(r, 0, 2), Int(r, 0, 3)};
+}
+
+namespace {
+
+// Runs `work` inside BEGIN and COMMIT; rolls back and rethrows when it throws.
+template <class Work>
+void InTransaction(PGconn* db, Work&& work) {
+  Exec(db, "BEGIN");
+  try {
+    work();
+    Exec(db, "COMMIT");
+  } catch (...) {
+    PQclear(PQexec(db, "ROLLBACK"));
+    throw;
+  }
+}
+
+std::string Bytes(const Result& r, int row, int column) {
+  // bytea arrives in text form ("\x0a1b..."): decoded here.
+  size_t length = 0;
+  unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(r.get(), row, column)), &length);
+  if (!raw) throw std::runtime_error("postgres: bytea cannot be read");
+  std::string out(reinterpret_cast<char*>(raw), length);
+  PQfreemem(raw);
+  return out;
+}
+
+}  // namespace
+
+void PostgresStore::ReplacePushSchedule(const PushSubscription& sub, const std::vector<PushReminder>& reminders,
+                                        int64_t now) {
+  Lease db(*this);
+  if (reminders.empty()) {
+    Run(db.get(), "push_delete_subscription_by_endpoint", {{sub.endpoint}});  // reminders cascade
+    return;
+  }
+  InTransaction(db.get(), [&] {
+    Result r = Run(db.get(), "push_upsert_subscription",
+                   {{sub.endpoint}, {sub.p256dh, true}, {sub.auth, true}, {std::to_string(now)}});
+    const std::string id = Text(r, 0, 0);
+    Run(db.get(), "push_clear_reminders", {{id}});
+    for (const PushReminder& reminder : reminders)
+      Run(db.get(), "push_add_reminder", {{id}, {std::to_string(reminder.at)}, {reminder.title}, {reminder.text}, {reminder.kind}});
+  });
+}
+
+std::vector<DuePush> PostgresStore::ClaimDuePushes(int64_t now, int64_t leaseUntil, int limit) {
+  Lease db(*this);
+  Result r = Run(db.get(), "push_claim", {{std::to_string(now)}, {std::to_string(leaseUntil)}, {std::to_string(limit)}});
+  std::vector<DuePush> due;
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    DuePush d;
+    d.id = Int(r, i, 0);
+    d.subscriptionId = Int(r, i, 1);
+    d.reminder = {Int(r, i, 2), Text(r, i, 3), Text(r, i, 4), Text(r, i, 5)};
+    d.attempts = static_cast<int>(Int(r, i, 6));
+    d.subscription = {Text(r, i, 7), Bytes(r, i, 8), Bytes(r, i, 9)};
+    due.push_back(std::move(d));
+  }
+  return due;
+}
+
+void PostgresStore::SettlePushes(const std::vector<PushOutcome>& outcomes) {
+  if (outcomes.empty()) return;
+  std::vector<int64_t> subscriptions;
+  for (const PushOutcome& o : outcomes) subscriptions.push_back(o.subscriptionId);
+  std::sort(subscriptions.begin(), subscriptions.end());
+  subscriptions.erase(std::unique(subscriptions.begin(), subscriptions.end()), subscriptions.end());
+  std::string array = "{";
+  for (int64_t id : subscriptions) array += (array.size() > 1 ? "," : "") + std::to_string(id);
+  array += "}";
+  Lease db(*this);
+  InTransaction(db.get(), [&] {
+    // The subscriptions first, in one order, as a new schedule for one takes its rows (so these
+    // never wait for each other in a circle); and so each check below sees a schedule written
+    // meanwhile, as a statement's snapshot is taken when it starts, once the locks are held.
+    Run(db.get(), "push_lock_subscriptions", {{array}});
+    for (const PushOutcome& o : outcomes) {
+      const std::string id = std::to_string(o.id);
+      const std::string sub = std::to_string(o.subscriptionId);
+      switch (o.kind) {
+        case PushOutcome::Kind::kDone:
+          Run(db.get(), "push_delete_reminder", {{id}});
+          Run(db.get(), "push_delete_if_done", {{sub}});
+          break;
+        case PushOutcome::Kind::kRetry:
+          Run(db.get(), "push_retry", {{id}, {std::to_string(o.retryAt)}});
+          break;
+        case PushOutcome::Kind::kGone:  // its reminders cascade
+          Run(db.get(), "push_drop_subscription", {{sub}});
+          break;
+      }
+    }
+  });
+}
+
+PushQueueStats PostgresStore::PushStats(int64_t now) {
+  Lease db(*this);
+  Result r = Run(db.get(), "push_stats", {{std::to_string(now)}});
+  PushQueueStats s{Int(r, 0, 0), Int(r, 0, 1), Int(r, 0, 2), Int(r, 0, 3), std::nullopt};
+  if (!PQgetisnull(r.get(), 0, 4)) s.nextAt = Int(r, 0, 4);
+  return s;
 }
 
 void PostgresStore::Backup(const std::string&) {

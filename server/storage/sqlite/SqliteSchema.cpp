@@ -60,6 +60,27 @@ ALTER TABLE transfer_codes ADD COLUMN redeem_key BLOB;
 DROP INDEX transfer_codes_by_user;
 CREATE INDEX transfer_codes_by_issuer ON transfer_codes(issuer) WHERE issuer IS NOT NULL;
 )sql",
+    // Reminder schedules of browser games, sent by Web Push. send_at is when a reminder may next go
+    // out: its time at first, later the end of a lease or the time of a retry.
+    R"sql(
+CREATE TABLE push_subscriptions(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  endpoint TEXT NOT NULL UNIQUE,
+  p256dh BLOB NOT NULL,
+  auth BLOB NOT NULL,
+  updated_at INTEGER NOT NULL);
+CREATE TABLE push_reminders(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  subscription INTEGER NOT NULL REFERENCES push_subscriptions(id) ON DELETE CASCADE,
+  due_at INTEGER NOT NULL,
+  send_at INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  title TEXT NOT NULL,
+  text TEXT NOT NULL,
+  kind TEXT NOT NULL);
+CREATE INDEX push_reminders_by_send ON push_reminders(send_at);
+CREATE INDEX push_reminders_by_subscription ON push_reminders(subscription, kind, due_at);
+)sql",
 };
 
 }  // namespace

@@ -273,6 +273,92 @@ int64_t SqliteStore::PurgeCodes(int64_t now, int64_t graceSeconds) {
   });
 }
 
+void SqliteStore::ReplacePushSchedule(const PushSubscription& sub, const std::vector<PushReminder>& reminders,
+                                      int64_t now) {
+  writer_->Run<bool>([&sub, &reminders, now](Connection& db) {
+    if (reminders.empty()) {
+      db.Query("DELETE FROM push_subscriptions WHERE endpoint = ?1", {Param::Text(sub.endpoint)});
+      return true;
+    }
+    auto rows = db.Query("INSERT INTO push_subscriptions(endpoint, p256dh, auth, updated_at) VALUES (?1, ?2, ?3, ?4) "
+                         "ON CONFLICT(endpoint) DO UPDATE SET p256dh = excluded.p256dh, auth = excluded.auth, "
+                         "updated_at = excluded.updated_at RETURNING id",
+                         {Param::Text(sub.endpoint), Param::Blob(sub.p256dh), Param::Blob(sub.auth), Param::Int(now)});
+    const int64_t id = ToInt(rows[0][0]);
+    db.Query("DELETE FROM push_reminders WHERE subscription = ?1", {Param::Int(id)});
+    for (const PushReminder& r : reminders) {
+      db.Query("INSERT INTO push_reminders(subscription, due_at, send_at, title, text, kind) "
+               "VALUES (?1, ?2, ?2, ?3, ?4, ?5)",
+               {Param::Int(id), Param::Int(r.at), Param::Text(r.title), Param::Text(r.text), Param::Text(r.kind)});
+    }
+    return true;
+  });
+}
+
+std::vector<DuePush> SqliteStore::ClaimDuePushes(int64_t now, int64_t leaseUntil, int limit) {
+  return writer_->Run<std::vector<DuePush>>([now, leaseUntil, limit](Connection& db) {
+    std::vector<DuePush> due;
+    // Of several due reminders of one kind, the latest says what the others would (equal times:
+    // the one scheduled last): the others go unsent.
+    for (auto& row : db.Query("SELECT r.id, r.subscription, r.due_at, r.title, r.text, r.kind, r.attempts, "
+                              "s.endpoint, s.p256dh, s.auth, r.kind <> '' AND EXISTS (SELECT 1 FROM push_reminders AS later "
+                              "WHERE later.subscription = r.subscription AND later.kind = r.kind AND later.due_at <= ?1 "
+                              "AND (later.due_at > r.due_at OR (later.due_at = r.due_at AND later.id > r.id))) "
+                              "FROM push_reminders AS r JOIN push_subscriptions AS s ON s.id = r.subscription "
+                              "WHERE r.send_at <= ?1 ORDER BY r.send_at, r.id LIMIT ?2",
+                              {Param::Int(now), Param::Int(limit)})) {
+      const int64_t id = ToInt(row[0]);
+      if (ToInt(row[10]) != 0) {
+        db.Query("DELETE FROM push_reminders WHERE id = ?1", {Param::Int(id)});
+        continue;
+      }
+      db.Query("UPDATE push_reminders SET send_at = ?2 WHERE id = ?1", {Param::Int(id), Param::Int(leaseUntil)});
+      DuePush d;
+      d.id = id;
+      d.subscriptionId = ToInt(row[1]);
+      d.reminder = {ToInt(row[2]), *row[3], *row[4], *row[5]};
+      d.attempts = static_cast<int>(ToInt(row[6]));
+      d.subscription = {*row[7], *row[8], *row[9]};
+      due.push_back(std::move(d));
+    }
+    return due;
+  });
+}
+
+void SqliteStore::SettlePushes(const std::vector<PushOutcome>& outcomes) {
+  if (outcomes.empty()) return;
+  writer_->Run<bool>([&outcomes](Connection& db) {
+    for (const PushOutcome& o : outcomes) {
+      switch (o.kind) {
+        case PushOutcome::Kind::kDone:
+          db.Query("DELETE FROM push_reminders WHERE id = ?1", {Param::Int(o.id)});
+          db.Query("DELETE FROM push_subscriptions WHERE id = ?1 AND NOT EXISTS "
+                   "(SELECT 1 FROM push_reminders WHERE subscription = ?1)",
+                   {Param::Int(o.subscriptionId)});
+          break;
+        case PushOutcome::Kind::kRetry:
+          db.Query("UPDATE push_reminders SET send_at = ?2, attempts = attempts + 1 WHERE id = ?1",
+                   {Param::Int(o.id), Param::Int(o.retryAt)});
+          break;
+        case PushOutcome::Kind::kGone:  // its reminders cascade
+          db.Query("DELETE FROM push_subscriptions WHERE id = ?1", {Param::Int(o.subscriptionId)});
+          break;
+      }
+    }
+    return true;
+  });
+}
+
+PushQueueStats SqliteStore::PushStats(int64_t now) {
+  Lease db(*this);
+  auto rows = db->Query("SELECT (SELECT count(*) FROM push_subscriptions), count(*), coalesce(sum(attempts > 0), 0), "
+                        "coalesce(sum(send_at <= ?1), 0), min(send_at) FROM push_reminders",
+                        {Param::Int(now)});
+  PushQueueStats s{ToInt(rows[0][0]), ToInt(rows[0][1]), ToInt(rows[0][2]), ToInt(rows[0][3]), std::nullopt};
+  if (rows[0][4]) s.nextAt = ToInt(rows[0][4]);
+  return s;
+}
+
 void SqliteStore::Backup(const std::string& target) {
   if (std::filesystem::exists(target)) throw std::runtime_error(target + " exists already");
   {

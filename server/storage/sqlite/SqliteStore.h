@@ -32,6 +32,11 @@ class SqliteStore : public Store {
   std::optional<RedeemedCode> RedeemCode(const RedeemAttempt& attempt) override;
   int64_t PurgeCodes(int64_t now, int64_t graceSeconds) override;
   CodeStats Stats(int64_t now) override;
+  void ReplacePushSchedule(const PushSubscription& subscription, const std::vector<PushReminder>& reminders,
+                           int64_t now) override;
+  std::vector<DuePush> ClaimDuePushes(int64_t now, int64_t leaseUntil, int limit) override;
+  void SettlePushes(const std::vector<PushOutcome>& outcomes) override;
+  PushQueueStats PushStats(int64_t now) override;
   void Backup(const std::string& target) override;
 
  private:

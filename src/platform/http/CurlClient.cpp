@@ -2,7 +2,10 @@
 
 #include "platform/http/CurlLibrary.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -46,6 +49,9 @@ const char* StandardPhrase(long status) {
   }
 }
 
+constexpr size_t kMaxHeaders = 64;
+constexpr size_t kMaxHeaderValue = 1024;
+
 // One request: the easy handle, what arrives for it, and its callback.
 struct Transfer {
   Request request;
@@ -54,7 +60,9 @@ struct Transfer {
   struct curl_slist* headers = nullptr;
   std::string body;
   std::string phrase;  // reason phrase of the last status line (redirects replace it)
+  std::vector<std::pair<std::string, std::string>> replyHeaders;  // of the last status line's reply
   bool overCap = false;
+  bool peerRefused = false;
   char errbuf[CURL_ERROR_SIZE] = {};
 
   Transfer(Request r, std::function<void(Response)> cb) : request(std::move(r)), onDone(std::move(cb)) {}
@@ -90,8 +98,27 @@ struct Transfer {
         while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n' || rest.back() == ' ')) rest.remove_suffix(1);
         t->phrase.assign(rest);
       }
+      t->replyHeaders.clear();
+      return n;
     }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0 || t->replyHeaders.size() >= kMaxHeaders) return n;
+    std::string name(line.substr(0, colon));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view value = line.substr(colon + 1, kMaxHeaderValue);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+    t->replyHeaders.emplace_back(std::move(name), std::string(value));
     return n;
+  }
+
+  static curl_socket_t OpenSocket(void* user, curlsocktype purpose, struct curl_sockaddr* address) {
+    auto* t = static_cast<Transfer*>(user);
+    if (purpose == CURLSOCKTYPE_IPCXN && t->request.allowPeer && !t->request.allowPeer(&address->addr)) {
+      t->peerRefused = true;
+      return CURL_SOCKET_BAD;  // curl tries the host's next address, if it has one
+    }
+    return socket(address->family, address->socktype, address->protocol);
   }
 
   bool Configure() {
@@ -113,11 +140,16 @@ struct Transfer {
     for (const std::string& line : request.headers) headers = Curl()->slist_append(headers, line.c_str());
     if (headers) Curl()->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     Curl()->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    Curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     Curl()->easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     // Addresses come from the network (notice pictures); nothing but the web is fetched.
-    Curl()->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    Curl()->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl()->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, request.protocols.c_str());
+    Curl()->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, request.protocols.c_str());
+    if (request.allowPeer) {
+      Curl()->easy_setopt(easy, CURLOPT_PROXY, "");  // a proxy would be the peer checked instead of the host
+      Curl()->easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OpenSocket);
+      Curl()->easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+    }
     Curl()->easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSec * 1000));
     Curl()->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutSec * 1000));
     Curl()->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
@@ -133,8 +165,11 @@ struct Transfer {
   Response Finish(CURLcode code) {
     Response r;
     if (easy) Curl()->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+    r.peerRefused = peerRefused && code == CURLE_COULDNT_CONNECT;
     if (!easy) {
       r.error = "could not start a transfer";
+    } else if (r.peerRefused) {
+      r.error = "the host's address is not one this request may reach";
     } else if (overCap || code == CURLE_FILESIZE_EXCEEDED) {
       r.error = "reply larger than " + std::to_string(request.maxBytes) + " bytes";
     } else if (code != CURLE_OK) {
@@ -144,6 +179,7 @@ struct Transfer {
     }
     // A cut-off body is never handed on as if it were the reply.
     if (code == CURLE_OK) r.body = std::move(body);
+    r.headers = std::move(replyHeaders);
     if (r.ok() && request.decode) {
       try {
         r.decoded = request.decode(r.body);
@@ -278,6 +314,12 @@ void CurlClient::Poll() {
 bool CurlClient::WaitIdle(double timeoutSec) {
   std::unique_lock lock(impl_->mutex);
   return impl_->idle.wait_for(lock, std::chrono::duration<double>(timeoutSec), [&] { return impl_->inFlight == 0; });
+}
+
+std::string Response::Header(std::string_view lowerName) const {
+  for (const auto& [name, value] : headers)
+    if (name == lowerName) return value;
+  return {};
 }
 
 Response CurlClient::Fetch(const Request& request) {

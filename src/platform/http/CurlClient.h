@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+struct sockaddr;
 
 namespace pelluvia::http {
 
@@ -24,6 +27,13 @@ struct Request {
   // Optional work on a successful body (a picture decode), run on the worker so it never holds up
   // a frame; its result arrives in Response::decoded. Null from it, or a throw, fails the request.
   std::function<std::shared_ptr<const void>(std::string_view body)> decode = nullptr;
+  // Off: a redirect is answered as it stands (its 3xx status), never followed.
+  bool followRedirects = true;
+  // The schemes the request may use: "https" alone for an address from outside that must be private.
+  std::string protocols = "http,https";
+  // Set: connections go straight to the host (never through a proxy from the environment), and only
+  // to the addresses it allows; when it refuses one, the request fails with Response::peerRefused.
+  std::function<bool(const sockaddr* address)> allowPeer = nullptr;
 };
 
 struct Response {
@@ -33,7 +43,12 @@ struct Response {
   // ("404 Not Found"). For a failed transfer: curl's description of what went wrong.
   std::string error;
   std::shared_ptr<const void> decoded = nullptr;  // what Request::decode made, when it was given
+  // The final reply's header lines, names in lower case (at most 64 of them).
+  std::vector<std::pair<std::string, std::string>> headers = {};
+  bool peerRefused = false;  // no connection: Request::allowPeer refused the host's addresses
   bool ok() const { return error.empty(); }
+  // The value of the first header of that name (lower case), or empty.
+  std::string Header(std::string_view lowerName) const;
 };
 
 class CurlClient {
