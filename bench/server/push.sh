@@ -54,6 +54,8 @@ export BENCH_PUSH_ROOT="http://127.0.0.1:$PUSH_PORT"
 
 run() {  # run LABEL STORE-ARGS...
   local label=$1; shift
+  local store=("$@")
+  subscriptions() { "$SERVER" "${store[@]}" push stats | python3 -c 'import json, sys; print(json.load(sys.stdin)["subscriptions"])'; }
   local port
   port=$(free_port)
   "$SERVER" "$@" --listen "127.0.0.1:$port" --no-access-log --push-allow-loopback --push-limit 0 \
@@ -71,11 +73,15 @@ run() {  # run LABEL STORE-ARGS...
 
   # A crowd: subscriptions made for CROWD_SECONDS whose first reminder falls due at one second.
   local due=$(( $(date +%s) + CROWD_SECONDS + 3 ))
+  local before
+  before=$(subscriptions)
   : >"$WORK/arrivals.log"
   BENCH_DUE=$due BENCH_ID_OFFSET="crowd-$port" \
     wrk -t"$THREADS" -c"$CONNECTIONS" -d"${CROWD_SECONDS}s" -s bench/server/push_schedule.lua "$url" >"$WORK/crowd.txt"
+  # What the server took, counted in its store: wrk leaves out the requests still open when it stops.
   local crowd
-  crowd=$(awk '/requests in/ { print $1 }' "$WORK/crowd.txt")
+  sleep 0.5
+  crowd=$(( $(subscriptions) - before ))
   local give_up=$(( due + 120 ))
   while [ "$(wc -l <"$WORK/arrivals.log")" -lt "$crowd" ] && [ "$(date +%s)" -lt "$give_up" ]; do sleep 0.2; done
   sort -n "$WORK/arrivals.log" | awk -v due="$due" -v crowd="$crowd" -v label="$label" '

@@ -105,7 +105,9 @@ struct DuePush {
 // What became of a claimed reminder.
 struct PushOutcome {
   enum class Kind {
-    kDone,   // sent, or given up: the reminder goes, and its subscription with its last reminder
+    // Sent, or given up: the reminder goes with the older ones of its kind still waiting, and its
+    // subscription with its last reminder.
+    kDone,
     kRetry,  // to be tried again at `retryAt`
     kGone,   // the push service no longer knows the subscription: it goes with all its reminders
   };

@@ -39,7 +39,7 @@ FakePushService::FakePushService() {
       status = queue.front();
       queue.pop_front();
     }
-    if (status == 429) res.set_header("Retry-After", "1");
+    if (status == 429) res.set_header("Retry-After", std::to_string(retryAfter_[push.id]));
     res.status = status;
     push.status = status;
     pushes_.push_back(std::move(push));
@@ -68,9 +68,10 @@ nlohmann::json FakePushService::Subscribe(const std::string& id) {
   return subscription;
 }
 
-void FakePushService::Answer(const std::string& id, std::vector<int> statuses) {
+void FakePushService::Answer(const std::string& id, std::vector<int> statuses, int retryAfterSeconds) {
   std::lock_guard lock(mutex_);
   answers_[id].assign(statuses.begin(), statuses.end());
+  retryAfter_[id] = retryAfterSeconds;
 }
 
 std::vector<FakePushService::Push> FakePushService::pushes() const {

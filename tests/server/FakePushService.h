@@ -27,8 +27,9 @@ class FakePushService {
   int port() const { return port_; }
   // A new subscription, as PushSubscription.toJSON() gives it.
   nlohmann::json Subscribe(const std::string& id);
-  // The statuses its next pushes are answered with, in order (then 201); a 429 says Retry-After: 1.
-  void Answer(const std::string& id, std::vector<int> statuses);
+  // The statuses its next pushes are answered with, in order (then 201); a 429 says Retry-After
+  // (seconds).
+  void Answer(const std::string& id, std::vector<int> statuses, int retryAfterSeconds = 1);
 
   struct Push {
     std::string id;
@@ -50,6 +51,7 @@ class FakePushService {
   mutable std::mutex mutex_;
   std::map<std::string, std::unique_ptr<BrowserKeys>> browsers_;
   std::map<std::string, std::deque<int>> answers_;
+  std::map<std::string, int> retryAfter_;
   std::vector<Push> pushes_;
 };
 

@@ -72,7 +72,6 @@ TEST_P(PushTest, DeliversEachReminderOnTimeEncryptedToItsBrowserAndSigned) {
                 .status,
             204);
   ASSERT_EQ(Post(server->root() + "push/schedule", Schedule(b, {Reminder(now + 1, "Remember...", "", "")})).status, 204);
-  EXPECT_EQ(PushStats(store())["subscriptions"], 2);
 
   ASSERT_TRUE(Eventually([&] { return service.pushes().size() >= 3; })) << service.pushes().size();
   const std::map<std::string, int64_t> dueAt{{"くらげが餌を欲しがっています。", now + 1},
@@ -106,11 +105,12 @@ TEST_P(PushTest, ANewScheduleReplacesTheOldOneAndAnEmptyOneClearsIt) {
   const json a = service.Subscribe("a");
   const json b = service.Subscribe("b");
   const json c = service.Subscribe("c");
-  ASSERT_EQ(Post(url, Schedule(a, {Reminder(now + 2, "old", "hunger"), Reminder(now + 2, "old too", "water")})).status, 204);
-  ASSERT_EQ(Post(url, Schedule(a, {Reminder(now + 2, "new", "hunger")})).status, 204);
-  ASSERT_EQ(Post(url, Schedule(b, {Reminder(now + 2, "cleared", "hunger")})).status, 204);
+  // Nothing is due for 2 s, time enough for the count below on a loaded machine.
+  ASSERT_EQ(Post(url, Schedule(a, {Reminder(now + 3, "old", "hunger"), Reminder(now + 3, "old too", "water")})).status, 204);
+  ASSERT_EQ(Post(url, Schedule(a, {Reminder(now + 3, "new", "hunger")})).status, 204);
+  ASSERT_EQ(Post(url, Schedule(b, {Reminder(now + 3, "cleared", "hunger")})).status, 204);
   ASSERT_EQ(Post(url, Schedule(b, {})).status, 204);
-  ASSERT_EQ(Post(url, Schedule(c, {Reminder(now + 3, "later", "weekly")})).status, 204);
+  ASSERT_EQ(Post(url, Schedule(c, {Reminder(now + 4, "later", "weekly")})).status, 204);
   EXPECT_EQ(PushStats(store())["subscriptions"], 2);
   // Reminders go out in their order: once c's has come, a's and b's would have too.
   ASSERT_TRUE(Eventually([&] { return !service.pushesTo("c").empty(); }));
@@ -176,6 +176,26 @@ TEST_P(PushTest, ABusyPushServiceIsTriedAgainAfterTheTimeItAsks) {
   EXPECT_EQ(pushes[1].status, 503);
   EXPECT_TRUE(Eventually([&] { return PushStats(store())["retrying"] == 1 && PushStats(store())["due_now"] == 0; }));
   EXPECT_EQ(PushStats(store())["reminders"], 1);
+}
+
+TEST_P(PushTest, AnOlderReminderWaitingToBeTriedAgainNeverFollowsANewerOneOfItsKind) {
+  FakePushService service;
+  auto server = store().Start(kPushArgs);
+  const json a = service.Subscribe("a");
+  service.Answer("a", {429}, 4);
+  const int64_t now = Now();
+  ASSERT_EQ(Post(server->root() + "push/schedule",
+                 Schedule(a, {Reminder(now, "hungry", "hunger"), Reminder(now + 2, "starving", "hunger")}))
+                .status,
+            204);
+  // "hungry" is refused for 4 s and "starving" delivered meanwhile: the older one then goes unsent
+  // (it would replace the newer one's notification with less).
+  ASSERT_TRUE(Eventually([&] { return PushStats(store())["reminders"] == 0; })) << PushStats(store());
+  const auto pushes = service.pushesTo("a");
+  ASSERT_FALSE(pushes.empty());
+  EXPECT_EQ(pushes.back().payload.value("text", ""), "starving");
+  EXPECT_EQ(pushes.back().status, 201);
+  EXPECT_LE(pushes.size(), 2u) << "hungry was tried once at most";
 }
 
 TEST_P(PushTest, TwoServersOnOneDatabaseSendEachReminderOnce) {

@@ -97,6 +97,11 @@ const Statement kStatements[] = {
      "SELECT c.id, c.subscription, c.due_at, c.title, c.text, c.kind, c.attempts, s.endpoint, s.p256dh, s.auth "
      "FROM claimed AS c JOIN push_subscriptions AS s ON s.id = c.subscription ORDER BY c.due_at, c.id"},
     {"push_delete_reminder", "DELETE FROM push_reminders WHERE id = $1::bigint"},
+    // Older ones of its kind still waiting (to be tried again) would only say less, and later.
+    {"push_delete_older_of_kind",
+     "DELETE FROM push_reminders AS older USING push_reminders AS done WHERE done.id = $1::bigint "
+     "AND older.subscription = done.subscription AND done.kind <> '' AND older.kind = done.kind "
+     "AND (older.due_at < done.due_at OR (older.due_at = done.due_at AND older.id < done.id))"},
     {"push_lock_subscriptions",
      "SELECT id FROM push_subscriptions WHERE id = ANY($1::bigint[]) ORDER BY id FOR UPDATE"},
     {"push_delete_if_done",
@@ -546,6 +551,7 @@ void PostgresStore::SettlePushes(const std::vector<PushOutcome>& outcomes) {
       const std::string sub = std::to_string(o.subscriptionId);
       switch (o.kind) {
         case PushOutcome::Kind::kDone:
+          Run(db.get(), "push_delete_older_of_kind", {{id}});
           Run(db.get(), "push_delete_reminder", {{id}});
           Run(db.get(), "push_delete_if_done", {{sub}});
           break;

@@ -331,6 +331,12 @@ void SqliteStore::SettlePushes(const std::vector<PushOutcome>& outcomes) {
     for (const PushOutcome& o : outcomes) {
       switch (o.kind) {
         case PushOutcome::Kind::kDone:
+          // Older ones of its kind still waiting (to be tried again) would only say less, and later.
+          db.Query("DELETE FROM push_reminders WHERE id IN (SELECT older.id FROM push_reminders AS older "
+                   "JOIN push_reminders AS done ON done.id = ?1 WHERE older.subscription = done.subscription "
+                   "AND done.kind <> '' AND older.kind = done.kind "
+                   "AND (older.due_at < done.due_at OR (older.due_at = done.due_at AND older.id < done.id)))",
+                   {Param::Int(o.id)});
           db.Query("DELETE FROM push_reminders WHERE id = ?1", {Param::Int(o.id)});
           db.Query("DELETE FROM push_subscriptions WHERE id = ?1 AND NOT EXISTS "
                    "(SELECT 1 FROM push_reminders WHERE subscription = ?1)",
