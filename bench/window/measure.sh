@@ -7,30 +7,33 @@
 # first frame and CPU while minimised.
 #
 # Usage: bench/window/measure.sh [--size WxH] [--water PERCENT] [--light MODE] [--frames partial|full]
-#                                [--runs N] [--seconds S] [--pictures N] [--extras] [BUILD_DIR]
+#                                [--days N] [--runs N] [--seconds S] [--pictures N] [--extras] [BUILD_DIR]
 #   --size     the window's size in points (default 405x720)
 #   --water    the water quality the tank shows while measured (default 100: clean)
 #   --light    the light mode, 1 to 4 or off, as the menu's light row steps through them
 #              (default: the game's own first mode, 1)
 #   --frames   partial: only what changed is drawn and presented (the game's default);
 #              full: every frame drawn and presented whole
+#   --days     the creature's age in days (default 0: just born; 60 draws it about as wide as
+#              the tank's middle)
 #   --runs     pairs of runs (default 5), --seconds each run's measured time (default 10)
 #   --pictures pictures taken after the runs, 1.5 s apart (default 0: none)
 # Builds pelluvia, bare_window and window_tool first.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-SIZE=405x720 WATER=100 LIGHT=1 FRAMES=partial RUNS=5 SECONDS_MEASURED=10 EXTRAS=0 PICTURES=0 BUILD=$ROOT/build
+SIZE=405x720 WATER=100 LIGHT=1 FRAMES=partial DAYS=0 RUNS=5 SECONDS_MEASURED=10 EXTRAS=0 PICTURES=0 BUILD=$ROOT/build
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) SIZE=$2; shift 2 ;;
     --water) WATER=$2; shift 2 ;;
     --light) LIGHT=$2; shift 2 ;;
     --frames) FRAMES=$2; shift 2 ;;
+    --days) DAYS=$2; shift 2 ;;
     --runs) RUNS=$2; shift 2 ;;
     --seconds) SECONDS_MEASURED=$2; shift 2 ;;
     --extras) EXTRAS=1; shift ;;
     --pictures) PICTURES=$2; shift 2 ;;
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     -*) echo "measure.sh: unknown option $1" >&2; exit 2 ;;
     *) BUILD=$1; shift ;;
   esac
@@ -39,13 +42,14 @@ done
 [[ $WATER =~ ^[0-9]+$ ]] && [ "$WATER" -ge 1 ] && [ "$WATER" -le 100 ] ||
   { echo "measure.sh: --water wants 1 to 100" >&2; exit 2; }
 [ "$FRAMES" = partial ] || [ "$FRAMES" = full ] || { echo "measure.sh: --frames wants partial or full" >&2; exit 2; }
+[[ $DAYS =~ ^[0-9]+$ ]] || { echo "measure.sh: --days wants a count" >&2; exit 2; }
 [[ $PICTURES =~ ^[0-9]+$ ]] || { echo "measure.sh: --pictures wants a count" >&2; exit 2; }
 case "$LIGHT" in 1|2|3|4) LIGHT_TYPE=$((LIGHT - 1)) ;; off) LIGHT_TYPE=4 ;;
   *) echo "measure.sh: --light wants 1 to 4 or off" >&2; exit 2 ;; esac
 if [ -z "${DISPLAY:-}" ]; then
   W=${SIZE%x*} H=${SIZE#*x}
   exec xvfb-run -a -s "-screen 0 $((W > 1280 ? W : 1280))x$((H > 1024 ? H : 1024))x24" "$0" \
-    --size "$SIZE" --water "$WATER" --light "$LIGHT" --frames "$FRAMES" --runs "$RUNS" --seconds "$SECONDS_MEASURED" \
+    --size "$SIZE" --water "$WATER" --light "$LIGHT" --frames "$FRAMES" --days "$DAYS" --runs "$RUNS" --seconds "$SECONDS_MEASURED" \
     --pictures "$PICTURES" $([ "$EXTRAS" = 1 ] && echo --extras) "$BUILD"
 fi
 cmake --build "$BUILD" --target pelluvia bare_window window_tool -j8 >/dev/null || echo "(build failed: measuring the binaries already built)"
@@ -84,11 +88,14 @@ startup_once() {
 {
   printf 'pref int LIGHT_TYPE %d\nrun 2\nanswer yes\nrun 1\nanswer yes\n' "$LIGHT_TYPE"
   [ "$WATER" -lt 100 ] && printf 'clock +%ds\n' $(( (100 - WATER) * 6048 + 3024 ))
+  # Born DAYS before now: the first-save date in ticks of 100 ns since 0001-01-01, marked local.
+  [ "$DAYS" -gt 0 ] && printf 'pref string firstSaveDate %s\n' \
+    "$(awk -v now="$(date +%s)" -v d="$DAYS" 'BEGIN { printf "%.0f", (now - d * 86400) * 1e7 + 621355968000000000 - 2^63 }')"
   printf 'run 600\n'
 } > "$WORK/swim.txt"
 game_args() { echo --lang ja --size "$SIZE" --data "$WORK/data-$1" --script "$WORK/swim.txt"; }
 
-echo "window ${SIZE}, water ${WATER}%, light ${LIGHT}, software renderer (the default without a GPU), ${FRAMES} frames;" \
+echo "window ${SIZE}, water ${WATER}%, light ${LIGHT}, creature ${DAYS} days old, software renderer (the default without a GPU), ${FRAMES} frames;" \
      "${RUNS} pairs of ${SECONDS_MEASURED} s runs taken in turns"
 : >"$WORK/cpu"; : >"$WORK/rss"
 for i in $(seq "$RUNS"); do

@@ -130,6 +130,16 @@ TEST(CreatureFrames, ACutTurnedCreatureLandsWhereTheWholeOneWould) {
   }
 }
 
+// Drawn a little larger than one of its sizes (600 px nominal: the 512 px frame enlarged by
+// 1.17), the turned creature is still made at its size once and turned by us, never scaled and
+// turned by the renderer from the frame's own texture each frame.
+TEST(CreatureFrames, JustAboveASizeTheTurnedCreatureIsStillMadeAtItsSize) {
+  OffscreenCanvas canvas(540, 960, kAssets, {});
+  Creature creature(600.0f / 96 / 3, 17.0f);  // 96 px a world unit, the picture 3 units
+  canvas.renderer().Draw(creature.world);
+  EXPECT_GT(canvas.renderer().pictures().sizedBytes(), 0u);
+}
+
 TEST(CreatureFrames, ASetNoLongerDrawnIsLetGo) {
   OffscreenCanvas canvas(540, 960, kAssets, {});
   Creature creature(5.3f, 0);

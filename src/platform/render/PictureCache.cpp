@@ -24,8 +24,11 @@ bool AllOpaque(const SDL_Surface& s) {
   return true;
 }
 
-// An enlargement of a translucent picture is made only while it stays small.
+// An enlargement of a translucent picture is made only while it stays small, or while it is no
+// more than a chosen size may be enlarged (drawn up to 1 / kChosenAtLeast of it): else a creature
+// drawn just above one of its sizes would be scaled and turned by the renderer every frame.
 constexpr size_t kSmallBytes = 256 * 1024;
+constexpr float kChosenAtLeast = 0.8f;
 constexpr size_t kMinBudget = 16u << 20;
 constexpr size_t kTrimBytes = 1u << 20;
 }  // namespace
@@ -81,7 +84,7 @@ PictureChoice PictureCache::Choose(const std::string& name, float drawnPixels) {
   all.insert(std::upper_bound(all.begin(), all.end(), base), base);
   int chosen = all.back();
   for (int size : all)
-    if (size >= drawnPixels * 0.8f) {
+    if (size >= drawnPixels * kChosenAtLeast) {
       chosen = size;
       break;
     }
@@ -160,7 +163,8 @@ PictureCache::SizedEntry* PictureCache::SizedEntryOf(const std::string& name, in
   if (!info) return nullptr;
   const size_t bytes = static_cast<size_t>(part.w) * static_cast<size_t>(part.h) * 4;
   const size_t own = static_cast<size_t>(info->width) * static_cast<size_t>(info->height) * 4;
-  if (!info->opaque && bytes > std::max(own, kSmallBytes)) return nullptr;
+  const auto enlarged = static_cast<size_t>(static_cast<double>(own) / (kChosenAtLeast * kChosenAtLeast));
+  if (!info->opaque && bytes > std::max(enlarged, kSmallBytes)) return nullptr;
   MakeRoom(bytes);
   if (sizedBytes_ + bytes > Budget()) return nullptr;
   const bool opaque = info->opaque;
