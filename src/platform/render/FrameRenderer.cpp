@@ -196,7 +196,8 @@ void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) 
       SDL_Rect part;
       if (const SDL_Surface* pixels = pictures_.SizedPixels(picture, width, height, mod, serial, part)) {
         if (part.w <= 0) continue;  // nothing but transparent pixels
-        const auto piece = turned_.Get(*pixels, part, serial, angle, static_cast<SDL_RendererFlip>(flip), c.x, c.y);
+        const auto piece = turned_.GetPart(*pixels, part, width, height, serial, angle,
+                                           static_cast<SDL_RendererFlip>(flip), c.x, c.y);
         if (piece.texture) {
           list_.Copy(piece.texture, piece.dst, AlphaOnly(mod), s->additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
           continue;

@@ -172,14 +172,26 @@ PictureCache::SizedEntry* PictureCache::SizedEntryOf(const std::string& name, in
   if (!s) return nullptr;
   SizedEntry e;
   if (kind == Kind::Pixels) {
-    if ((e.pixels = MakeSizedSurface(*s, width, height, tint, true))) e.part = OpaquePart(*e.pixels);
+    if ((e.pixels = MakeSizedSurface(*s, width, height, tint, true))) {
+      e.part = OpaquePart(*e.pixels);
+      // Kept cropped to where it is not clear: a creature's frame is a third clear around its tentacles.
+      if (e.part.w > 0 && (e.part.w < width || e.part.h < height)) {
+        if (SDL_Surface* cropped = SDL_CreateRGBSurfaceWithFormat(0, e.part.w, e.part.h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+          SDL_Rect from = e.part;
+          SDL_SetSurfaceBlendMode(e.pixels, SDL_BLENDMODE_NONE);
+          SDL_BlitSurface(e.pixels, &from, cropped, nullptr);
+          SDL_FreeSurface(e.pixels);
+          e.pixels = cropped;
+        }
+      }
+    }
   } else {
     e.texture = MakeSizedPart(renderer_, *s, width, height, part, tint, opaque, outputFormat_);
   }
   if (!e.pixels && !e.texture) return nullptr;
   if (opaque && e.texture) opaque_.insert(e.texture);
   e.serial = nextSerial_++;
-  e.bytes = bytes;
+  e.bytes = e.pixels ? static_cast<size_t>(e.pixels->h) * static_cast<size_t>(e.pixels->pitch) : bytes;
   e.used = frame_;
   sizedBytes_ += bytes;
   return &(sized_[key] = e);

@@ -55,7 +55,8 @@ class PictureCache {
   // Get() scaled then.
   SDL_Texture* Sized(const std::string& name, int width, int height, SDL_Color tint);
   // The same as premultiplied pixels in memory, for pictures drawn turned (TurnedPictures):
-  // `serial` names them, `part` is where they are not transparent.
+  // `serial` names them, `part` is where they are not transparent, and only that part is kept
+  // (the pixels returned are the part's).
   const SDL_Surface* SizedPixels(const std::string& name, int width, int height, SDL_Color tint, uint64_t& serial,
                                  SDL_Rect& part);
   // An opaque picture drawn far bigger than it is (the tank in a big window) is drawn in tiles
@@ -106,7 +107,7 @@ class PictureCache {
   struct SizedEntry {
     SDL_Texture* texture = nullptr;
     SDL_Surface* pixels = nullptr;
-    SDL_Rect part{};  // of the pixels, where they are not transparent
+    SDL_Rect part{};  // of the picture at its size, where it is not transparent: the pixels kept
     uint64_t serial = 0;
     size_t bytes = 0;
     long long used = 0;

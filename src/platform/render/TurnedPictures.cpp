@@ -102,6 +102,11 @@ void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double
       Uint32 p;
       if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
         const Uint32* top = src + y0 * stride + x0;
+        // Much of a picture's square is clear (around the creature's tentacles): nothing to blend.
+        if ((top[0] | top[1] | top[stride] | top[stride + 1]) == 0) {
+          row[x] = 0;
+          continue;
+        }
         p = Blend4(top[0], top[1], top[stride], top[stride + 1], wx, wy);
       } else {
         p = Blend4(texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), wx, wy);
@@ -133,12 +138,27 @@ SDL_Rect OpaquePart(const SDL_Surface& pixels) {
 TurnedPictures::Turned TurnedPictures::Get(const SDL_Surface& source, const SDL_Rect& part, uint64_t serial,
                                            double angle, SDL_RendererFlip flip, float centreX, float centreY) {
   if (part.w <= 0 || part.h <= 0) return {};
+  const Uint8* at = static_cast<const Uint8*>(source.pixels) + static_cast<ptrdiff_t>(part.y) * source.pitch + part.x * 4;
+  return Turn(at, source.pitch, part, source.w, source.h, serial, angle, flip, centreX, centreY);
+}
+
+TurnedPictures::Turned TurnedPictures::GetPart(const SDL_Surface& pixels, const SDL_Rect& part, int width, int height,
+                                               uint64_t serial, double angle, SDL_RendererFlip flip, float centreX,
+                                               float centreY) {
+  if (part.w <= 0 || part.h <= 0 || pixels.w < part.w || pixels.h < part.h) return {};
+  return Turn(static_cast<const Uint8*>(pixels.pixels), pixels.pitch, part, width, height, serial, angle, flip, centreX,
+              centreY);
+}
+
+TurnedPictures::Turned TurnedPictures::Turn(const Uint8* partPixels, int partPitch, const SDL_Rect& part, int wholeW,
+                                            int wholeH, uint64_t serial, double angle, SDL_RendererFlip flip,
+                                            float centreX, float centreY) {
   const double rad = angle * std::numbers::pi / 180;
   const double c = std::cos(rad), s = std::sin(rad);
   const double fx = (flip & SDL_FLIP_HORIZONTAL) ? -1 : 1, fy = (flip & SDL_FLIP_VERTICAL) ? -1 : 1;
   // The part's corners about the picture's centre, flipped and turned: the box they span, with a
   // pixel each side for the smoothed edge.
-  const double pivotX = source.w / 2.0 - part.x, pivotY = source.h / 2.0 - part.y;
+  const double pivotX = wholeW / 2.0 - part.x, pivotY = wholeH / 2.0 - part.y;
   double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
   for (double px : {-pivotX, part.w - pivotX})
     for (double py : {-pivotY, part.h - pivotY}) {
@@ -187,9 +207,8 @@ TurnedPictures::Turned TurnedPictures::Get(const SDL_Surface& source, const SDL_
   SDL_Surface* target = nullptr;
   if (SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch) == 0) {
     target = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
-        static_cast<Uint8*>(source.pixels) + static_cast<ptrdiff_t>(part.y) * source.pitch + part.x * 4, part.w, part.h,
-        32, source.pitch, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint8*>(partPixels), part.w, part.h, 32, partPitch,
+                                                           SDL_PIXELFORMAT_ARGB8888);
     if (target && view) TurnPicture(*view, pivotX, pivotY, angle, flip, ex / 8.0 - offsetX, ey / 8.0 - offsetY, *target);
     if (!view) SDL_FreeSurface(target), target = nullptr;
     SDL_FreeSurface(view);

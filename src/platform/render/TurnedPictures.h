@@ -41,6 +41,9 @@ class TurnedPictures {
   // flipped; `part` is where its pixels are not transparent (OpaquePart), `serial` names them.
   Turned Get(const SDL_Surface& source, const SDL_Rect& part, uint64_t serial, double angle, SDL_RendererFlip flip,
              float centreX, float centreY);
+  // The same from the part's pixels alone (`pixels` is `part` of a picture width x height).
+  Turned GetPart(const SDL_Surface& pixels, const SDL_Rect& part, int width, int height, uint64_t serial, double angle,
+                 SDL_RendererFlip flip, float centreX, float centreY);
   // Drops what was not asked for since the last call.
   void Sweep();
   size_t size() const { return entries_.size(); }
@@ -48,6 +51,8 @@ class TurnedPictures {
  private:
   // Source serial, angle in 1/64 degree, flip, centre's fraction of a pixel in eighths.
   using Key = std::tuple<uint64_t, long long, int, int, int>;
+  Turned Turn(const Uint8* partPixels, int partPitch, const SDL_Rect& part, int wholeW, int wholeH, uint64_t serial,
+              double angle, SDL_RendererFlip flip, float centreX, float centreY);
   struct Entry {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
