@@ -4,8 +4,4 @@ function request()
     math.random(0, 999999999)))
 end
 
--- BENCH_PACE_MS: each connection waits this long after an answer, to hold a steady rate.
-local pace = tonumber(os.getenv("BENCH_PACE_MS") or "0")
-if pace > 0 then
-  function delay() return pace end
-end
+dofile(debug.getinfo(1, "S").source:sub(2):gsub("[^/]*$", "") .. "pace.lua")

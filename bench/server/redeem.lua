@@ -26,8 +26,4 @@ function request()
   return wrk.format("GET", "/dataTransfer_get?appid=pelluvia&osname=android&version=5.0&code=" .. code)
 end
 
--- BENCH_PACE_MS: each connection waits this long after an answer, to hold a steady rate.
-local pace = tonumber(os.getenv("BENCH_PACE_MS") or "0")
-if pace > 0 then
-  function delay() return pace end
-end
+dofile(debug.getinfo(1, "S").source:sub(2):gsub("[^/]*$", "") .. "pace.lua")
