@@ -8,38 +8,24 @@
 #include <malloc.h>
 #endif
 
-#include "app/AppManager.h"
+#include "app/BackEndHooks.h"
 #include "app/Define.h"
-#include "care/CameraFade.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/SqlitePreferences.h"
 #include "platform/StoreMessages.h"
 #include "platform/System.h"
+#include "platform/headless/HeadlessGame.h"
+// The WebAssembly build of this program is the headless driver under node (the browser has its
+// own entry, main_web.cpp): no window, no desktop reminders.
+#ifndef __EMSCRIPTEN__
+#define PELLUVIA_DESKTOP 1
 #include "platform/desktop/ComeForward.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/ReminderHelper.h"
-#include "platform/headless/HeadlessGame.h"
 #include "platform/sdl/DesktopGame.h"
 #include "platform/sdl/ErrorBox.h"
-#include "scenes/Scenes.h"
-
-namespace {
-// The screen fader is drawn over everything while it shows.
-std::optional<pelluvia::Color> FaderColour(const pelluvia::World& world) {
-  auto* fade = world.FindObjectOfType<pelluvia::CameraFade>();
-  if (!fade) return std::nullopt;
-  return fade->currentColor();
-}
-
-// The window's close button quits the way the game's quit does (reminders, save).
-bool QuitFromWindow(pelluvia::World& world) {
-  auto* app = world.FindObjectOfType<pelluvia::AppManager>();
-  if (!app) return false;
-  app->QuitApp();
-  return true;
-}
-}  // namespace
+#endif
 
 int main(int argc, char** argv) {
   using namespace pelluvia;
@@ -98,8 +84,15 @@ int main(int argc, char** argv) {
   if (dataDir.empty()) dataDir = DefaultDataDir();
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
+#ifdef PELLUVIA_DESKTOP
   // The helper runs beside the game, so it does not take the game's lock.
   if (reminders) return RunReminderHelper(dataDir, assets);
+#else
+  if (reminders || !headless || notifications == "desktop") {
+    std::fprintf(stderr, "pelluvia: this build is the headless driver only; run it with --headless\n");
+    return 2;
+  }
+#endif
   std::optional<int64_t> clockMicros;
   if (!clockText.empty()) {
     int64_t micros;
@@ -116,14 +109,19 @@ int main(int argc, char** argv) {
   // What keeps the game from starting goes to standard error, and in a box when there is a window.
   auto refuse = [&](const std::string& title, const std::string& text, int code) {
     std::fprintf(stderr, "pelluvia: %s: %s\n", title.c_str(), text.c_str());
+#ifdef PELLUVIA_DESKTOP
     if (!headless) ShowErrorBox(title, text);
+#endif
     return code;
   };
   DataFolderLock lock(dataDir);
   if (lock.busy()) {
+#ifdef PELLUVIA_DESKTOP
     // The player wanted the game, and the running window comes forward with it.
     if (!headless && AskToComeForward(dataDir)) return 0;
+#endif
     std::fprintf(stderr, "pelluvia: another Pelluvia is already running on %s\n", dataDir.c_str());
+#ifdef PELLUVIA_DESKTOP
     if (!headless) {
       const bool ja = language == SystemLanguage::Japanese;
       ShowErrorBox("Pelluvia", ja ? "このデータフォルダの Pelluvia はもう起動していますが、前に出すことができませんでした。\n" +
@@ -132,6 +130,7 @@ int main(int argc, char** argv) {
                                     "forward.\n" +
                                         dataDir + "\nQuit the one that is running, then start again.");
     }
+#endif
     return 3;
   }
   // Opened here, before any window, so that a save that cannot be used stops the start.
@@ -155,16 +154,15 @@ int main(int argc, char** argv) {
     o.language = language;
     o.seed = seed;
     o.dev = dev;
-    o.registerScenes = RegisterScenes;
-    o.bootScene = BOOT_SCENE;
     o.assetDir = assets;
     o.houseAdsUrl = Define::Instance().HOUSE_ADS_URL;
     o.analyticsCollector = Define::Instance().ANALYTICS_COLLECTOR_URL;
     if (!analytics.empty()) o.analyticsOff = analytics == "off";
     o.picturesDir = pictures;
-    o.overlays = {FaderColour};
+    UseGameScenes(o);
   };
 
+#ifdef PELLUVIA_DESKTOP
   if (!headless) {
 #ifdef __GLIBC__
     // Pictures come and go in blocks of a few hundred kilobytes to megabytes (one decoded for a
@@ -191,14 +189,17 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+#endif
 
   HeadlessOptions options;
   launch(options);
   options.verbose = verbose;
   options.serverRoot = server;
+#ifdef PELLUVIA_DESKTOP
   if (notifications == "desktop")
     options.makeNotifications = [dataDir](IEventSink* events) -> std::unique_ptr<INotificationService> {
       return std::make_unique<DesktopNotifications>(dataDir, Define::Instance().APP_TITLE, events);
     };
+#endif
   return RunHeadlessScript(std::move(options), script);
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Engine.h"
-#include "platform/http/CurlClient.h"
+#include "platform/http/HttpClient.h"
 
 namespace pelluvia {
 

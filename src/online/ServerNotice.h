@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
-#include "platform/http/CurlClient.h"
+#include "platform/http/HttpClient.h"
 #include "rules/JsonRecords.h"
 
 namespace pelluvia {

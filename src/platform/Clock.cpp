@@ -10,6 +10,7 @@
 
 namespace pelluvia {
 
+#ifndef __EMSCRIPTEN__  // the browser's rules come from its own zone data (web/BrowserZone.cpp)
 int64_t ZoneRules::OffsetAt(int64_t unixSeconds) const {
   // localtime_r reads the zone from TZ; switch it only when a different zone is asked for. The
   // process's own TZ is read before the first switch, so the system zone can be put back.
@@ -32,6 +33,7 @@ int64_t ZoneRules::OffsetAt(int64_t unixSeconds) const {
   localtime_r(&t, &tm);
   return tm.tm_gmtoff;
 }
+#endif
 
 int64_t SystemClock::NowUnixMicros() {
   using namespace std::chrono;

@@ -1,4 +1,7 @@
 // Seedable uniform random numbers. Float ranges include both ends; int ranges exclude the maximum.
+// The generator (mt19937_64) is fixed by the standard, and every draw is computed here rather than
+// by a standard distribution, whose algorithm each library chooses: a seed gives the same numbers
+// with libstdc++ (desktop) and libc++ (WebAssembly).
 #pragma once
 #include <cstdint>
 #include <random>
@@ -16,12 +19,21 @@ class Random {
   }
   int Range(int min, int max) {
     if (max <= min) return min;
-    std::uniform_int_distribution<int> d(min, max - 1);
-    return d(gen_);
+    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
+    return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(Below(span)));
   }
   float value() { return Range(0.0f, 1.0f); }
 
  private:
+  // Uniform in [0, span): draws below 2^64 mod span are thrown away, so every remainder is
+  // equally likely (span is at most 2^32 here, so a redraw is rarer than one in 2^32).
+  uint64_t Below(uint64_t span) {
+    const uint64_t reject = (0 - span) % span;
+    uint64_t x;
+    do x = gen_();
+    while (x < reject);
+    return x % span;
+  }
   std::mt19937_64 gen_;
 };
 

@@ -20,7 +20,7 @@ class IScreenCapture;
 class IShareSheet;
 class BackgroundWork;
 namespace http {
-class CurlClient;
+class Client;
 }
 
 struct Services {
@@ -34,7 +34,7 @@ struct Services {
   INetworkAds* networkAds = nullptr;  // the network ad SDK
   IAudioService* audio = nullptr;
   IPhysics* physics = nullptr;
-  http::CurlClient* http = nullptr;
+  http::Client* http = nullptr;
   IEventSink* events = nullptr;
   Toasts* toasts = nullptr;  // short in-game messages that fade by themselves
   IScreenCapture* capture = nullptr;  // pictures of the drawn frame, and the app's data folder

@@ -1,7 +1,7 @@
 #include "platform/World.h"
 
 #include "platform/BackgroundWork.h"
-#include "platform/http/CurlClient.h"
+#include "platform/http/HttpClient.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,9 +1,9 @@
 #include "rules/UserId.h"
 
-#include <sys/random.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <random>
 
@@ -11,14 +11,13 @@ namespace pelluvia {
 namespace {
 
 void FillRandom(uint8_t* out, size_t size) {
+  // The kernel's source on Linux, the browser's crypto.getRandomValues in WebAssembly; at most
+  // 256 bytes a call.
   size_t got = 0;
   while (got < size) {
-    ssize_t n = getrandom(out + got, size - got, 0);
-    if (n > 0) {
-      got += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      break;
-    }
+    const size_t n = std::min<size_t>(size - got, 256);
+    if (getentropy(out + got, n) != 0) break;
+    got += n;
   }
   if (got == size) return;
   // Kernels without getrandom: the library's device reads the same kernel source.

@@ -18,7 +18,7 @@ CommonServices::CommonServices(const std::string& dataDir, SystemLanguage langua
       picturesFolder(dataDir + "/Pictures"),
       language_(language) {
   // The maker's server words its replies (the save-code dialog) in the player's language.
-  http.SetDefaultHeaders({language == SystemLanguage::Japanese ? "Accept-Language: ja" : "Accept-Language: en"});
+  http->SetDefaultHeaders({language == SystemLanguage::Japanese ? "Accept-Language: ja" : "Accept-Language: en"});
 }
 
 void CommonServices::UseLaunchOptions(const LaunchOptions& options) {
@@ -43,7 +43,7 @@ Services CommonServices::Make(IClock* clock, IDialogService* dialogs) {
   s.networkAds = &ads;
   s.events = &events;
   s.toasts = &toasts;
-  s.http = &http;
+  s.http = http.get();
   s.audio = audio.get();
   s.capture = &capture;
   s.work = &work;

@@ -16,7 +16,7 @@
 #include "platform/driver/StoreReport.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/headless/JsonEventSink.h"
-#include "platform/http/CurlClient.h"
+#include "platform/http/HttpClient.h"
 #include "platform/render/FrameReader.h"
 #include "platform/Audio.h"
 #include "platform/BackgroundWork.h"
@@ -64,7 +64,7 @@ class CommonServices {
   void UseLaunchOptions(const LaunchOptions& options);
   // The recorder headless; the window puts the desktop's in its place.
   std::unique_ptr<HeadlessSystem> system;
-  http::CurlClient http;
+  std::unique_ptr<http::Client> http = http::MakeClient();
   // The back end's sound: the recorder headless, the mixer on the desktop.
   std::unique_ptr<IAudioService> audio;
   std::vector<std::function<void(Services&)>> hooks;

@@ -128,7 +128,7 @@ void HeadlessGame::Frames(long long n) {
   for (long long i = 0; i < n; ++i) {
     // Replies land on the frame after their request, whatever the real time it took, so runs
     // repeat; a request is bounded by its own timeout.
-    common_.http.WaitIdle(15);
+    common_.http->WaitIdle(15);
     common_.work.WaitIdle(15);  // so does a picture written in the background
     clock_.Advance(kFrameSeconds);
     world_->Step(kFrameSeconds);

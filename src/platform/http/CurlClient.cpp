@@ -21,34 +21,6 @@ namespace {
 // Loaded on first use, on whichever thread needs it first (the worker, or a blocking Fetch).
 const CurlApi* Curl() { return LoadCurl(); }
 
-// Used when the server's status line carries no phrase (HTTP/2 never does).
-const char* StandardPhrase(long status) {
-  switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 402: return "Payment Required";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 415: return "Unsupported Media Type";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Unknown Error";
-  }
-}
-
 constexpr size_t kMaxHeaders = 64;
 constexpr size_t kMaxHeaderValue = 1024;
 
@@ -316,11 +288,7 @@ bool CurlClient::WaitIdle(double timeoutSec) {
   return impl_->idle.wait_for(lock, std::chrono::duration<double>(timeoutSec), [&] { return impl_->inFlight == 0; });
 }
 
-std::string Response::Header(std::string_view lowerName) const {
-  for (const auto& [name, value] : headers)
-    if (name == lowerName) return value;
-  return {};
-}
+std::unique_ptr<Client> MakeClient() { return std::make_unique<CurlClient>(); }
 
 Response CurlClient::Fetch(const Request& request) {
   Transfer t(request, nullptr);

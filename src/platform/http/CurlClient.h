@@ -1,57 +1,11 @@
-// HTTP GET (and POST, for hits sent to a collector) over libcurl. Transfers run on one worker thread (the multi interface); finished
+// HTTP over libcurl. Transfers run on one worker thread (the multi interface); finished
 // replies wait in a queue until the owner's thread calls Poll(), so callbacks never race the game.
 #pragma once
-#include <cstddef>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
-
-struct sockaddr;
+#include "platform/http/HttpClient.h"
 
 namespace pelluvia::http {
 
-struct Request {
-  std::string url;
-  size_t maxBytes = 1 << 20;  // a reply body larger than this is aborted while it arrives
-  double timeoutSec = 10;
-  double connectTimeoutSec = 5;
-  // Set: a POST of this body with `contentType`; unset: a GET.
-  std::optional<std::string> postBody = std::nullopt;
-  std::string contentType = "application/json";
-  // More header lines ("Accept-Language: ja"); the client's own ones are added to them.
-  std::vector<std::string> headers = {};
-  // Optional work on a successful body (a picture decode), run on the worker so it never holds up
-  // a frame; its result arrives in Response::decoded. Null from it, or a throw, fails the request.
-  std::function<std::shared_ptr<const void>(std::string_view body)> decode = nullptr;
-  // Off: a redirect is answered as it stands (its 3xx status), never followed.
-  bool followRedirects = true;
-  // The schemes the request may use: "https" alone for an address from outside that must be private.
-  std::string protocols = "http,https";
-  // Set: connections go straight to the host (never through a proxy from the environment), and only
-  // to the addresses it allows; when it refuses one, the request fails with Response::peerRefused.
-  std::function<bool(const sockaddr* address)> allowPeer = nullptr;
-};
-
-struct Response {
-  long status = 0;
-  std::string body;
-  // Empty on success. For a status of 400 or more: the number, a blank and the status phrase
-  // ("404 Not Found"). For a failed transfer: curl's description of what went wrong.
-  std::string error;
-  std::shared_ptr<const void> decoded = nullptr;  // what Request::decode made, when it was given
-  // The final reply's header lines, names in lower case (at most 64 of them).
-  std::vector<std::pair<std::string, std::string>> headers = {};
-  bool peerRefused = false;  // no connection: Request::allowPeer refused the host's addresses
-  bool ok() const { return error.empty(); }
-  // The value of the first header of that name (lower case), or empty.
-  std::string Header(std::string_view lowerName) const;
-};
-
-class CurlClient {
+class CurlClient : public Client {
  public:
   CurlClient();
   // Stops the worker; transfers still in flight are dropped and their callbacks never run.
@@ -59,23 +13,16 @@ class CurlClient {
   CurlClient(const CurlClient&) = delete;
   CurlClient& operator=(const CurlClient&) = delete;
 
-  // Header lines sent with every request from now on (the game's language); set before requests.
-  void SetDefaultHeaders(std::vector<std::string> lines) { defaultHeaders_ = std::move(lines); }
-  // Thread-safe. `onDone` runs later, once, inside Poll().
-  void Submit(Request request, std::function<void(Response)> onDone);
-  // Runs the callbacks of every transfer finished so far, on the calling thread.
-  void Poll();
-  // Blocks until every submitted transfer has finished (its callback then waits for Poll), or
-  // `timeoutSec` has passed; true when none is left in flight. For drivers whose frames run
-  // faster than the wall clock: waiting at each frame boundary makes a reply arrive on the next.
-  bool WaitIdle(double timeoutSec);
+  // Thread-safe.
+  void Submit(Request request, std::function<void(Response)> onDone) override;
+  void Poll() override;
+  bool WaitIdle(double timeoutSec) override;
   // Blocking single transfer with the same rules, for tests and tools.
   static Response Fetch(const Request& request);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::vector<std::string> defaultHeaders_;
 };
 
 }  // namespace pelluvia::http

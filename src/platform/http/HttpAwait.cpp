@@ -6,7 +6,7 @@ namespace pelluvia {
 
 void HttpGet::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
   RoutineSlot* slot = h.promise().slot;
-  http::CurlClient* client = slot && slot->world ? slot->world->services().http : nullptr;
+  http::Client* client = slot && slot->world ? slot->world->services().http : nullptr;
   if (client) {
     slot->world->Emit("http", {{"url", request_.url}});
     client->Submit(request_, [pending = pending_](http::Response r) {

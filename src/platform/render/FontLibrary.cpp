@@ -10,6 +10,13 @@
 namespace pelluvia {
 
 namespace {
+// The browser build has no threads: there a face opens when it is first asked for.
+#ifdef __EMSCRIPTEN__
+constexpr auto kOpening = std::launch::deferred;
+#else
+constexpr auto kOpening = std::launch::async;
+#endif
+
 const char* const kFontDirs[] = {"/usr/share/fonts/opentype/noto", "/usr/share/fonts/noto-cjk",
                                  "/usr/share/fonts/google-noto-cjk", "/usr/share/fonts/opentype/noto-cjk",
                                  "/usr/local/share/fonts"};
@@ -50,8 +57,8 @@ FontLibrary::FontLibrary() {
   if (bold_.empty()) bold_ = regular_;
   if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
   // Face 0 of the collection is the Japanese one. Nothing else touches SDL_ttf until Get() waits.
-  faces_[0].opening = std::async(std::launch::async, [path = regular_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
-  faces_[1].opening = std::async(std::launch::async, [path = bold_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
+  faces_[0].opening = std::async(kOpening, [path = regular_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
+  faces_[1].opening = std::async(kOpening, [path = bold_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
 }
 
 FontLibrary::~FontLibrary() {
