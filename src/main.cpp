@@ -24,6 +24,7 @@
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/ReminderHelper.h"
 #include "platform/sdl/DesktopGame.h"
+#include "platform/sdl/DesktopSystem.h"
 #include "platform/sdl/ErrorBox.h"
 #endif
 
@@ -174,6 +175,9 @@ int main(int argc, char** argv) {
     launch(window);
     window.out = windowScript.empty() ? nullptr : stdout;
     window.onClose = QuitFromWindow;
+    window.makeSystem = [&](IEventSink* events, Toasts* toasts) -> std::unique_ptr<HeadlessSystem> {
+      return std::make_unique<DesktopSystem>(events, language, dev, toasts);
+    };
     window.renderer = renderer;
     window.width = windowWidth;
     window.height = windowHeight;

@@ -233,7 +233,14 @@ SqlitePreferences::Outcome SqlitePreferences::Check() {
 }
 
 SqlitePreferences::Outcome SqlitePreferences::UseWriteAheadLog() {
-  for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+#ifdef __EMSCRIPTEN__
+  // The browser's files have no shared memory for a log, and each flush to IndexedDB stores the
+  // changed files whole in one transaction: a rollback journal there.
+  const char* journal = "PRAGMA journal_mode=DELETE";
+#else
+  const char* journal = "PRAGMA journal_mode=WAL";
+#endif
+  for (const char* sql : {journal, "PRAGMA synchronous=FULL"}) {
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return Failed("cannot set up", rc);
   }
@@ -383,6 +390,7 @@ bool SqlitePreferences::Save() {
     writable_ = false;
   }
   if (onSave_) onSave_(ok, trouble_);
+  if (ok && onCommitted_) onCommitted_();
   return ok;
 }
 

@@ -49,6 +49,9 @@ class SqlitePreferences : public IPreferences {
   StoreTrouble trouble() const { return trouble_; }
   // Told the outcome of every save that had something to write.
   void OnSave(std::function<void(bool ok, StoreTrouble why)> listener) { onSave_ = std::move(listener); }
+  // Told after every save that wrote the file: a platform whose files live in memory makes them
+  // durable then (the browser's, in IndexedDB).
+  void OnCommitted(std::function<void()> listener) { onCommitted_ = std::move(listener); }
 
  private:
   enum class Outcome { Ok, Damaged, Unavailable, Newer };
@@ -74,6 +77,7 @@ class SqlitePreferences : public IPreferences {
   std::map<std::string, PrefValue> values_;
   std::set<std::string> dirty_;
   std::function<void(bool, StoreTrouble)> onSave_;
+  std::function<void()> onCommitted_;
 };
 
 // One game per data folder: an advisory lock on a file in it, released by the kernel on exit or crash.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/World.h"
+#include "platform/http/CurlClient.h"
 #include "platform/http/HttpAwait.h"
 
 namespace pelluvia {

@@ -51,7 +51,7 @@ void DrawAllPictures(const PictureSink& sink) {
     sink(sprites + "notify/icon_0.png", DrawNotifySmallIcon(), plain);
     sink(sprites + "notify/icon_1.png", DrawNotifyLargeIcon(), plain);
     sink(sprites + "pelluvia.png", DrawAppIcon(256), plain);
-    for (const int size : {48, 64, 128, 256}) {
+    for (const int size : {48, 64, 128, 192, 256, 512}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         sink("icons/hicolor/" + dir + "/apps/pelluvia.png", DrawAppIcon(size), plain);
     }

@@ -34,6 +34,9 @@ class HeadlessSystem : public ISystem {
   void OpenFile(const std::string& path) override;
   void SetClipboardText(const std::string& text) override;
   void Quit() override { quit = true; }
+  // On the game's thread, once a frame: a back end's service finishes there what it started
+  // elsewhere (the desktop's tells the player what could not be opened).
+  virtual void Poll() {}
   bool quit = false;
   std::string clipboard;
 

@@ -37,7 +37,7 @@ namespace {
 const char* const kFallbackRoot = "/usr/share/fonts/truetype/";
 }  // namespace
 
-FontLibrary::FontLibrary() {
+FontLibrary::FontLibrary(FontFiles files) : fallbackRoot_(files.fallbackRoot.empty() ? kFallbackRoot : files.fallbackRoot) {
   fallbacks_ = {
       {"noto/NotoSansHebrew-Regular.ttf", "Hebr", true},      {"noto/NotoSansArabic-Regular.ttf", "Arab", true},
       {"noto/NotoSansThai-Regular.ttf", "Thai", false},       {"noto/NotoSansDevanagari-Regular.ttf", "Deva", false},
@@ -48,12 +48,12 @@ FontLibrary::FontLibrary() {
       {"noto/NotoSansLao-Regular.ttf", "Laoo", false},        {"noto/NotoSans-Regular.ttf", "Zyyy", false},
       {"noto/NotoColorEmoji.ttf", "Zsye", false},             {"ancient-scripts/Symbola_hint.ttf", "Zsym", false},
   };
-  regular_ = FindCjkFont(false);
+  regular_ = files.regular.empty() ? FindCjkFont(false) : files.regular;
   if (regular_.empty())
     throw std::runtime_error(
         "no Japanese font found (NotoSansCJK-Regular.ttc); install the Debian package fonts-noto-cjk "
         "or set PELLUVIA_FONT to a font file");
-  bold_ = FindCjkFont(true);
+  bold_ = files.bold.empty() ? FindCjkFont(true) : files.bold;
   if (bold_.empty()) bold_ = regular_;
   if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
   // Face 0 of the collection is the Japanese one. Nothing else touches SDL_ttf until Get() waits.
@@ -88,7 +88,7 @@ TTF_Font* FontLibrary::Get(int pixelSize, bool bold) {
 TTF_Font* FontLibrary::OpenFallback(Fallback& f) {
   if (f.tried) return f.font;
   f.tried = true;
-  const std::string path = std::string(kFallbackRoot) + f.file;
+  const std::string path = fallbackRoot_ + f.file;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
   // A colour emoji face has one fixed size: index 0 of its sizes.
@@ -112,7 +112,29 @@ int FontLibrary::FaceFor(char32_t c, bool bold) {
       }
   }
   faceOf_[c] = face;
+  if (face == 0 && primary && onMissingGlyph && !TTF_GlyphIsProvided32(primary, c)) onMissingGlyph();
   return face;
+}
+
+void FontLibrary::ReplaceCjkFaces(const std::string& regular, const std::string& bold) {
+  for (Face& f : faces_) {
+    if (!f.ready && f.opening.valid()) f.font = f.opening.get();
+    if (f.font) TTF_CloseFont(f.font);
+    f = Face{};
+  }
+  regular_ = regular;
+  bold_ = bold.empty() ? regular : bold;
+  faces_[0].opening = std::async(std::launch::deferred, [path = regular_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
+  faces_[1].opening = std::async(std::launch::deferred, [path = bold_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
+  faceOf_.clear();
+  ++generation_;
+}
+
+void FontLibrary::LookAgainForFallbacks() {
+  for (Fallback& f : fallbacks_)
+    if (!f.font) f.tried = false;
+  faceOf_.clear();
+  ++generation_;
 }
 
 TTF_Font* FontLibrary::FaceAt(int face, int pixelSize, bool bold) {

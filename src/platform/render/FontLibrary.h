@@ -4,6 +4,7 @@
 #pragma once
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <future>
 #include <string>
 #include <unordered_map>
@@ -14,10 +15,16 @@ namespace pelluvia {
 // The font file, or empty when none of the usual places has it. PELLUVIA_FONT overrides.
 std::string FindCjkFont(bool bold);
 
+// Where the faces come from; an empty field: the system's.
+struct FontFiles {
+  std::string regular, bold;  // the CJK faces (see FindCjkFont)
+  std::string fallbackRoot;   // the folder of the fallback chain's files (/usr/share/fonts/truetype/)
+};
+
 class FontLibrary {
  public:
   // Throws std::runtime_error naming the package fonts-noto-cjk when no font is found.
-  FontLibrary();
+  explicit FontLibrary(FontFiles files = {});
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
@@ -29,7 +36,7 @@ class FontLibrary {
   // to left), then emoji in colour, then monochrome symbols. Each is opened the first time a
   // character needs it; a face whose file is not installed is skipped.
   struct Fallback {
-    const char* file;    // under /usr/share/fonts
+    const char* file;    // under the fallback root
     const char* script;  // ISO 15924, for shaping
     bool rightToLeft;
     TTF_Font* font = nullptr;
@@ -42,6 +49,16 @@ class FontLibrary {
   TTF_Font* FaceAt(int face, int pixelSize, bool bold);
   const Fallback* FallbackOf(int face) const { return face >= 1 ? &fallbacks_[static_cast<size_t>(face - 1)] : nullptr; }
 
+  // For a platform that brings its faces later (the browser starts on subsets of the CJK faces
+  // and fetches the rest): told when a character is drawn that no face at hand has.
+  std::function<void()> onMissingGlyph;
+  // The CJK faces from these files from now on, and every fallback file not found so far looked
+  // for again; texts drawn before are drawn again (see generation()).
+  void ReplaceCjkFaces(const std::string& regular, const std::string& bold);
+  void LookAgainForFallbacks();
+  // Counts the changes of faces: a text drawn under an older count is drawn anew.
+  unsigned generation() const { return generation_; }
+
  private:
   TTF_Font* OpenFallback(Fallback& f);
   std::vector<Fallback> fallbacks_;
@@ -53,8 +70,9 @@ class FontLibrary {
     bool ready = false;
     int size = 0;
   };
-  std::string regular_, bold_;
+  std::string regular_, bold_, fallbackRoot_;
   Face faces_[2];
+  unsigned generation_ = 0;
 };
 
 }  // namespace pelluvia

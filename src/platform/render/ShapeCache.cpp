@@ -56,7 +56,10 @@ const ShapeCache::Mask& ShapeCache::MaskOf(const Shape& shape) {
   Mask& m = masks_[shape];
   m.used = true;
   if (!m.coverage.empty()) return m;
-  const auto [w, h, quarterRadius, quarterThickness] = shape;
+  // Named copies: the lambda below captures them, which emscripten's clang 14 does not allow of
+  // a structured binding.
+  const int w = std::get<0>(shape), h = std::get<1>(shape), quarterRadius = std::get<2>(shape),
+            quarterThickness = std::get<3>(shape);
   const float radius = quarterRadius / 4.0f, thickness = quarterThickness / 4.0f;
   m.coverage.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int py = 0; py < h; ++py)
@@ -71,7 +74,10 @@ const ShapeCache::Mask& ShapeCache::MaskOf(const Shape& shape) {
 }
 
 SDL_Texture* ShapeCache::Make(const Shape& shape, SDL_Color color) {
-  const auto [w, h, quarterRadius, quarterThickness] = shape;
+  // Named copies: the lambda below captures them, which emscripten's clang 14 does not allow of
+  // a structured binding.
+  const int w = std::get<0>(shape), h = std::get<1>(shape), quarterRadius = std::get<2>(shape),
+            quarterThickness = std::get<3>(shape);
   const Uint32 rgb = Uint32{color.r} << 16 | Uint32{color.g} << 8 | color.b;
   const bool square = quarterRadius == 0 && quarterThickness == 0;  // covers every pixel: no mask
   const Mask* mask = square ? nullptr : &MaskOf(shape);

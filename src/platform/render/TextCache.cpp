@@ -61,6 +61,7 @@ const TextTexture& TextCache::Get(const void* key, unsigned long long revision, 
   // The revision says when to look; the string decides, so a widget whose text was assigned
   // directly, or a new widget at a freed one's address, is never shown stale.
   const bool same = !fresh && e.pixelSize == pixelSize && e.wrapWidth == wrapWidth && e.bold == bold && e.fit == fit &&
+                    e.fontGeneration == fonts_.generation() &&
                     (e.revision == revision ? e.text.size() == text.size() : true) && e.text == text;
   e.revision = revision;
   if (same) return e.tex;
@@ -69,6 +70,7 @@ const TextTexture& TextCache::Get(const void* key, unsigned long long revision, 
   e.wrapWidth = wrapWidth;
   e.bold = bold;
   e.fit = fit;
+  e.fontGeneration = fonts_.generation();
   Render(e);
   return e.tex;
 }

@@ -58,6 +58,7 @@ class TextCache {
     };
     Tint tints[2];  // a text and its shadow, say; the one used longest ago makes way
     int nextTint = 0;
+    unsigned fontGeneration = 0;  // the fonts' generation it was drawn under
   };
   void Render(Entry& e);
   static void Release(Entry& e);

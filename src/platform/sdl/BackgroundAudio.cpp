@@ -17,6 +17,14 @@ namespace pelluvia {
 namespace {
 class PendingClip;
 class PendingPlayer;
+
+// The browser build has no threads: there the device opens and the clips decode on the game's
+// thread, in Poll, one clip a frame.
+#ifdef __EMSCRIPTEN__
+constexpr bool kWorker = false;
+#else
+constexpr bool kWorker = true;
+#endif
 }  // namespace
 
 // Shared by the service, its clips and its players, which may outlive it.
@@ -42,6 +50,9 @@ struct BackgroundAudio::Hub {
     std::lock_guard lock(mutex);
     return opened ? audio.get() : nullptr;
   }
+  void Open();
+  // Decodes the oldest clip waiting (called with the lock held; it is let go while decoding).
+  void DecodeOne(std::unique_lock<std::mutex>& lock);
   void Work();
 };
 
@@ -159,22 +170,31 @@ class PendingPlayer : public IAudioPlayer {
 
 }  // namespace
 
-void BackgroundAudio::Hub::Work() {
+void BackgroundAudio::Hub::Open() {
   auto opening = std::make_unique<SdlAudio>(assetRoot);
-  std::unique_lock lock(mutex);
+  std::lock_guard lock(mutex);
   audio = std::move(opening);
   opened = true;
+}
+
+void BackgroundAudio::Hub::DecodeOne(std::unique_lock<std::mutex>& lock) {
+  auto clip = std::move(queue.front());
+  queue.pop_front();
+  busy = true;
+  lock.unlock();
+  auto decoded = audio->LoadClip(clip->resourcePath());
+  lock.lock();
+  busy = false;
+  clip->Finish(std::move(decoded));
+}
+
+void BackgroundAudio::Hub::Work() {
+  Open();
+  std::unique_lock lock(mutex);
   while (true) {
     wake.wait(lock, [&] { return stopping || !queue.empty(); });
     if (stopping) return;
-    auto clip = std::move(queue.front());
-    queue.pop_front();
-    busy = true;
-    lock.unlock();
-    auto decoded = audio->LoadClip(clip->resourcePath());
-    lock.lock();
-    busy = false;
-    clip->Finish(std::move(decoded));
+    DecodeOne(lock);
   }
 }
 
@@ -226,10 +246,15 @@ void BackgroundAudio::Poll() {
       }
       hub.ownsSubsystem = true;
     }
-    hub.worker = std::thread([&hub] { hub.Work(); });
+    if (kWorker) hub.worker = std::thread([&hub] { hub.Work(); });
+    else hub.Open();
     return;
   }
   if (hub.noDevice) return;
+  if (!kWorker) {
+    std::unique_lock lock(hub.mutex);
+    if (!hub.queue.empty()) hub.DecodeOne(lock);
+  }
   if (!hub.attached) {
     SdlAudio* device = hub.device();
     if (!device) return;

@@ -3,6 +3,7 @@
 // has no device can take longer than showing the first frame). The game gets its clips and
 // players at once; what it plays before the device or the clip is ready starts when both are.
 // Everything but the opening and the decoding stays on the game thread.
+// In the browser, with no threads, the device opens and one clip decodes a frame on the game thread.
 #pragma once
 #include <filesystem>
 #include <memory>

@@ -1,5 +1,4 @@
 #include "platform/sdl/DesktopGame.h"
-#include "platform/sdl/DesktopSystem.h"
 
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
@@ -56,16 +55,17 @@ DesktopGame::DesktopGame(DesktopOptions options)
       dialogs_(&common_.events) {
   if (options_.clockMicros) clock_.Set(*options_.clockMicros);
   common_.UseLaunchOptions(options_);
-  auto system = std::make_unique<DesktopSystem>(&common_.events, options_.language, options_.dev, &common_.toasts);
-  system_ = system.get();
-  common_.system = std::move(system);
+  if (!options_.makeSystem) throw std::logic_error("DesktopOptions::makeSystem is required");
+  common_.system = options_.makeSystem(&common_.events, &common_.toasts);
+  system_ = common_.system.get();
   if (options_.picturesDir.empty()) common_.picturesFolder = PicturesFolder();  // the player's, not DATA/Pictures
   // The window class and app id match the desktop entry.
   setenv("SDL_VIDEO_X11_WMCLASS", "pelluvia", 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "pelluvia", 0);
   const auto assetRoot = FindAssetRoot(options_.assetDir);
-  pictures_ = std::make_unique<PictureLoader>(assetRoot, std::filesystem::path(options_.dataDir) / "cache" / "pictures");
-  fonts_ = std::make_unique<FontLibrary>();  // its faces open while SDL starts the window
+  pictures_ = std::make_unique<PictureLoader>(
+      assetRoot, options_.keepDecodedPictures ? std::filesystem::path(options_.dataDir) / "cache" / "pictures" : "");
+  fonts_ = std::make_unique<FontLibrary>(options_.fonts);  // its faces open while SDL starts the window
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Pelluvia");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -126,6 +126,7 @@ void DesktopGame::OpenWindow() {
   SDL_GetWindowSize(window_, &placement_.rect.w, &placement_.rect.h);
   if (saved && saved->maximized) SDL_MaximizeWindow(window_);
   // A second launch on this data folder brings this window forward (see ComeForward.h).
+  if (!options_.listenForComeForward) return;
   comeForwardEvent_ = SDL_RegisterEvents(1);
   comeForward_ = std::make_unique<ComeForwardListener>(options_.dataDir, [type = comeForwardEvent_] {
     SDL_Event e{};
@@ -211,7 +212,7 @@ int DesktopGame::Run() {
     auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    Frame(std::clamp(dt, 0.0, 0.1));
+    if (Frame(std::clamp(dt, 0.0, 0.1))) SleepUntilNextFrame();
   }
   EndLaunch();
   return 0;
@@ -227,7 +228,7 @@ int DesktopGame::RunScript(const std::string& path) {
 void DesktopGame::Frames(long long n) {
   for (long long i = 0; i < n && !quitting(); ++i) {
     if (!minimised_) {
-      Frame(kFrameSeconds);
+      if (Frame(kFrameSeconds)) SleepUntilNextFrame();
       continue;
     }
     // In the background the rest of the run's time passes without frames: nothing steps or
@@ -244,16 +245,16 @@ void DesktopGame::Frames(long long n) {
   }
 }
 
-void DesktopGame::Frame(double dt) {
+bool DesktopGame::Frame(double dt) {
   const auto began = Clock::now();
   PumpEvents();
-  if (quitting() || minimised_) return;
+  if (quitting() || minimised_) return false;
   system_->Poll();
   world_->Step(dt);
   KeepFieldFocus();
   // A scene this step asked to replace is not shown again: the next step, which follows at once,
   // builds and starts the new one before it is drawn.
-  if (world_->scenePending()) return;
+  if (world_->scenePending()) return false;
   Draw();
   if (!firstFrameShown_) {
     firstFrameShown_ = true;
@@ -269,7 +270,7 @@ void DesktopGame::Frame(double dt) {
   if (frameReport_)
     std::fprintf(stderr, "frame %lld %.3f\n", world_->time().frameCount,
                  std::chrono::duration<double, std::milli>(Clock::now() - began).count());
-  SleepUntilNextFrame();
+  return true;
 }
 
 void DesktopGame::Draw() {

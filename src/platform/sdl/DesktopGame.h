@@ -25,13 +25,23 @@
 namespace pelluvia {
 
 class BackgroundAudio;
-class DesktopSystem;
 class ComeForwardListener;
 class Screen;
 
 struct DesktopOptions : LaunchOptions {
   // The window's close button: returns true when the game took care of quitting itself.
   std::function<bool(World&)> onClose;
+  // The system service (addresses, files, clipboard) of the platform the window is on: the
+  // desktop's, or the browser page's. Required.
+  // Given the event sink and the toasts (for what could not be opened).
+  std::function<std::unique_ptr<HeadlessSystem>(IEventSink*, Toasts*)> makeSystem;
+  FontFiles fonts;  // empty: the system's
+  // Decoded pictures kept in the data folder's cache/ for a faster start (off in the browser,
+  // whose data folder is stored in IndexedDB whole).
+  bool keepDecodedPictures = true;
+  // A second launch on the data folder brings this window forward (off in the browser, where a
+  // second tab is the page's to turn away).
+  bool listenForComeForward = true;
   // "software", "accelerated" or empty: chosen (software when the GL is a software one).
   std::string renderer;
   std::string title = "Pelluvia";
@@ -63,6 +73,23 @@ class DesktopGame : public ScriptHost {
   const char* rendererName() const { return rendererName_.c_str(); }
   std::vector<std::function<void(Services&)>>& serviceHooks() { return common_.hooks; }
 
+  // One frame of `dt` seconds (events, a step, drawing), with no waiting for the next one (a
+  // loop the platform runs, as the browser's animation frame, does that). True when a frame was
+  // shown; false in the background, when quitting, and on the step that builds a scene, which
+  // the next one follows at once.
+  bool Frame(double dt);
+  // Handles the events queued so far, outside a frame (the page going to the background).
+  void PumpEvents();
+  bool quitting() const;
+  bool minimised() const { return minimised_; }
+  bool firstFrameShown() const { return firstFrameShown_; }
+  // Whether a text field has the keyboard, and where it is, in window points.
+  bool textInputActive() const { return focusedField_ != 0; }
+  SDL_Rect textInputRect() const { return inputRect_; }
+  FontLibrary& fonts() { return *fonts_; }
+  JsonEventSink& events() { return common_.events; }
+  SqlitePreferences& store() { return *common_.prefs; }
+
  private:
   IPreferences& preferences() override { return *common_.prefs; }
   IEventSink& eventSink() override { return common_.events; }
@@ -75,12 +102,9 @@ class DesktopGame : public ScriptHost {
   void ComeForward();
   void CreateRenderer();
   void EndLaunch();
-  // One frame: events, a step of `dt` seconds, drawing, then sleep to the next frame's time.
-  void Frame(double dt);
   // Records and draws a frame (what changed), dialogs included, and presents it.
   void Draw();
   void Present(const FrameDamage& damage);
-  void PumpEvents();
   void OnEvent(const SDL_Event& e);
   void OnWindowEvent(const SDL_WindowEvent& e);
   void OnPointer(Vec2 pixels, int phase);  // 0 down, 1 move, 2 up
@@ -90,7 +114,6 @@ class DesktopGame : public ScriptHost {
   void KeepFieldFocus();
   Vec2 WindowToPixels(int x, int y) const;
   void SleepUntilNextFrame();
-  bool quitting() const;
 
   DesktopOptions options_;
   OffsetClock clock_;
@@ -102,7 +125,7 @@ class DesktopGame : public ScriptHost {
   bool software_ = false;   // SDL's software renderer, straight to the window surface
   bool exposed_ = false;    // the next present sends the whole surface
   BackgroundAudio* audio_ = nullptr;  // owned by common_
-  DesktopSystem* system_ = nullptr;   // owned by common_
+  HeadlessSystem* system_ = nullptr;  // owned by common_
   std::unique_ptr<PictureLoader> pictures_;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<FrameRenderer> frame_;

@@ -17,7 +17,7 @@ class DesktopSystem : public HeadlessSystem {
   void OpenFile(const std::string& path) override;
   void SetClipboardText(const std::string& text) override;
   // On the game's thread, once a frame: tells the player about what could not be opened.
-  void Poll();
+  void Poll() override;
 
  protected:
   void OpenWebAddress(const std::string& url) override;
