@@ -86,6 +86,7 @@ HttpFront::HttpFront(const ServerConfig& config, Store& store, Catalog& catalog,
       catalog_(catalog),
       transfer_(transfer),
       collector_(collector),
+      cors_(config.webOrigins),
       http_(
           HubLimitsOf(config), [this](const HeadScan& head) { return Judge(head); },
           [this](const std::string& peer, std::string_view method, std::string_view path, int status) {
@@ -108,6 +109,11 @@ HttpFront::HttpFront(const ServerConfig& config, Store& store, Catalog& catalog,
 }
 
 void HttpFront::AddRoute(const std::string& path, Route route) {
+  if (cors_.enabled())
+    route.handler = [this, handler = std::move(route.handler)](const Request& req, Response& res) {
+      cors_.Decorate(req, res);
+      handler(req, res);
+    };
   if (route.maxBodyBytes > 0) {
     // The library reads the body (already buffered by the hub) and calls these handlers.
     const std::string pattern = std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
@@ -126,6 +132,7 @@ Verdict HttpFront::Judge(const HeadScan& head) const {
   const std::string path(head.path);
   auto route = routes_.find(path);
   const std::vector<std::string>& methods = route == routes_.end() ? kDefaultMethods : route->second.methods;
+  if (head.method == "OPTIONS" && cors_.enabled() && route != routes_.end()) return {0, 0, {}};  // a preflight
   if (std::find(methods.begin(), methods.end(), head.method) == methods.end()) {
     return {405, 0, Join(methods)};
   }
@@ -135,6 +142,10 @@ Verdict HttpFront::Judge(const HeadScan& head) const {
 Handled HttpFront::Dispatch(const Request& req, Response& res) {
   auto route = routes_.find(req.path);
   if (route == routes_.end()) return Handled::Unhandled;  // the library answers 404
+  if (req.method == "OPTIONS") {
+    cors_.AnswerPreflight(req, res, route->second.methods);
+    return Handled::Handled;
+  }
   if (route->second.maxBodyBytes > 0 && req.method != "GET" && req.method != "HEAD") {
     return Handled::Unhandled;  // the library reads the body, then calls the route
   }

@@ -10,6 +10,7 @@
 
 #include "Catalog.h"
 #include "Collector.h"
+#include "CrossOrigin.h"
 #include "GuardedServer.h"
 #include "Reply.h"
 #include "ServerConfig.h"
@@ -53,6 +54,7 @@ class HttpFront {
   Catalog& catalog_;
   TransferService& transfer_;
   Collector& collector_;
+  CrossOrigin cors_;
   GuardedServer http_;
   std::unordered_map<std::string, Route> routes_;
 };

@@ -36,6 +36,9 @@ struct ServerConfig {
   int pageViewFlushMs = 1000;  // how often counted page views are added to the store
   ForwardSettings forward;     // forwarding of page views to the web analytics service
   PushSettings push;           // reminders for the browser game by Web Push
+  std::string webDir;          // the browser build served under /play/ (empty: none)
+  // Origins of pages served elsewhere that may call the routes (CORS); the server's own needs none.
+  std::vector<std::string> webOrigins;
 };
 
 // "host:port", "[v6]:port" or ":port". False when it is none of these.

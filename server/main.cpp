@@ -24,6 +24,7 @@
 #include "CodeHasher.h"
 #include "Collector.h"
 #include "HttpFront.h"
+#include "WebFiles.h"
 #include "ServerConfig.h"
 #include "TransferService.h"
 #include "push/PushRoutes.h"
@@ -105,6 +106,8 @@ int Serve(const ServerConfig& config, Store& store, const std::string& keyFile) 
       spdlog::warn("push: no --vapid-subject: push services may refuse pushes without a contact");
     if (config.push.allowLoopback) spdlog::warn("push: loopback and http endpoints are allowed (tests only)");
   }
+  if (!config.webDir.empty())
+    spdlog::info("the browser game: {} files from {} under /play/", AddWebRoutes(front, config.webDir), config.webDir);
 
   const sigset_t signals = StopSignals();
   std::thread waiter([&front, signals] {
@@ -199,6 +202,11 @@ int main(int argc, char** argv) {
                  "socket's peer is the client, whatever the headers say.")
       ->envname("PELLUVIA_TRUSTED_PROXY")->delimiter(',');
   app.add_flag("--no-access-log", noAccessLog, "Do not write the access log");
+  app.add_option("--web", config.webDir, "Serve the browser build in this folder under /play/ (build-web/web)")
+      ->envname("PELLUVIA_WEB_DIR");
+  app.add_option("--web-origin", config.webOrigins,
+                 "Origin (scheme://host[:port]) of a page served elsewhere that may call the routes; repeatable")
+      ->envname("PELLUVIA_WEB_ORIGIN")->delimiter(',');
   app.add_option("--collect-limit", config.collectPerMinute,
                  "Page-view requests per client address per minute (0: off)")
       ->capture_default_str();

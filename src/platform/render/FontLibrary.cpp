@@ -35,6 +35,12 @@ std::string FindCjkFont(bool bold) {
 
 namespace {
 const char* const kFallbackRoot = "/usr/share/fonts/truetype/";
+
+// Has a picture of its own: not a control (line breaks) nor a joiner or variation selector.
+bool Visible(char32_t c) {
+  return c >= 0x20 && !(c >= 0x7F && c < 0xA0) && !(c >= 0x200B && c <= 0x200F) && !(c >= 0x2060 && c <= 0x206F) &&
+         !(c >= 0xFE00 && c <= 0xFE0F) && c != 0xFEFF;
+}
 }  // namespace
 
 FontLibrary::FontLibrary(FontFiles files) : fallbackRoot_(files.fallbackRoot.empty() ? kFallbackRoot : files.fallbackRoot) {
@@ -112,7 +118,7 @@ int FontLibrary::FaceFor(char32_t c, bool bold) {
       }
   }
   faceOf_[c] = face;
-  if (face == 0 && primary && onMissingGlyph && !TTF_GlyphIsProvided32(primary, c)) onMissingGlyph();
+  if (face == 0 && primary && onMissingGlyph && Visible(c) && !TTF_GlyphIsProvided32(primary, c)) onMissingGlyph();
   return face;
 }
 

@@ -557,6 +557,28 @@ void DesktopGame::FocusField(InputField* field) {
   SDL_StartTextInput();
 }
 
+SDL_Rect DesktopGame::WindowRectOf(const GameObject& o) const {
+  PixelRect c = CanvasRectOf(o);
+  Vec2 tl = layout_.CanvasToPixel({c.x, c.y});
+  Vec2 br = layout_.CanvasToPixel({c.x + c.w, c.y + c.h});
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+  const float sx = static_cast<float>(ww) / ow, sy = static_cast<float>(wh) / oh;
+  return {static_cast<int>(tl.x * sx), static_cast<int>(tl.y * sy), static_cast<int>((br.x - tl.x) * sx),
+          static_cast<int>((br.y - tl.y) * sy)};
+}
+
+std::optional<SDL_Rect> DesktopGame::WindowRectOf(const std::string& name) const {
+  if (!world_) return std::nullopt;
+  GameObject* found = nullptr;
+  for (auto& o : world_->objects())
+    if (!o->destroyed() && o->activeInHierarchy() && o->name == name && (!found || o->serial() > found->serial()))
+      found = o.get();
+  if (!found) return std::nullopt;
+  return WindowRectOf(*found);
+}
+
 void DesktopGame::KeepFieldFocus() {
   GameObject* o = BySerial(*world_, focusedField_);
   if (focusedField_ && !o) FocusField(nullptr);
@@ -572,15 +594,7 @@ void DesktopGame::KeepFieldFocus() {
     o = &newest->gameObject();
   }
   // The input method's candidate window opens just below the field.
-  PixelRect c = CanvasRectOf(*o);
-  Vec2 tl = layout_.CanvasToPixel({c.x, c.y});
-  Vec2 br = layout_.CanvasToPixel({c.x + c.w, c.y + c.h});
-  int ww = 1, wh = 1, ow = 1, oh = 1;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-  const float sx = static_cast<float>(ww) / ow, sy = static_cast<float>(wh) / oh;
-  SDL_Rect r{static_cast<int>(tl.x * sx), static_cast<int>(tl.y * sy), static_cast<int>((br.x - tl.x) * sx),
-             static_cast<int>((br.y - tl.y) * sy)};
+  const SDL_Rect r = WindowRectOf(*o);
   if (r.x == inputRect_.x && r.y == inputRect_.y && r.w == inputRect_.w && r.h == inputRect_.h) return;
   inputRect_ = r;
   SDL_SetTextInputRect(&r);

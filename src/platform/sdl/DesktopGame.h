@@ -86,6 +86,8 @@ class DesktopGame : public ScriptHost {
   // Whether a text field has the keyboard, and where it is, in window points.
   bool textInputActive() const { return focusedField_ != 0; }
   SDL_Rect textInputRect() const { return inputRect_; }
+  // Where the newest object on screen of that name (a button) is drawn, in window points.
+  std::optional<SDL_Rect> WindowRectOf(const std::string& name) const;
   FontLibrary& fonts() { return *fonts_; }
   JsonEventSink& events() { return common_.events; }
   SqlitePreferences& store() { return *common_.prefs; }
@@ -113,6 +115,7 @@ class DesktopGame : public ScriptHost {
   void FocusField(class InputField* field);
   void KeepFieldFocus();
   Vec2 WindowToPixels(int x, int y) const;
+  SDL_Rect WindowRectOf(const GameObject& o) const;
   void SleepUntilNextFrame();
 
   DesktopOptions options_;

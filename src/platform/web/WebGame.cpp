@@ -4,6 +4,9 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/driver/ScriptHost.h"
 
 #include "platform/web/WebSystem.h"
 
@@ -25,6 +28,12 @@ EM_JS(void, PelluviaFirstFrame, (), {
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void pelluvia_page_hidden() {
   if (g_game) g_game->PageHidden();
+}
+// For the page's console and its tests, as the headless driver's "dump" and an object's place:
+// JSON, to be freed by the caller.
+EMSCRIPTEN_KEEPALIVE char* pelluvia_dump() { return g_game ? strdup(g_game->Dump().c_str()) : nullptr; }
+EMSCRIPTEN_KEEPALIVE char* pelluvia_rect(const char* name) {
+  return g_game && name ? strdup(g_game->RectOf(name).c_str()) : nullptr;
 }
 }
 
@@ -62,6 +71,14 @@ void WebGame::PageHidden() {
     SDL_PushEvent(&e);
   }
   game_.PumpEvents();
+}
+
+std::string WebGame::Dump() { return DumpWorld(game_).dump(); }
+
+std::string WebGame::RectOf(const std::string& name) const {
+  const auto r = game_.WindowRectOf(name);
+  if (!r) return "null";
+  return nlohmann::json{{"x", r->x}, {"y", r->y}, {"w", r->w}, {"h", r->h}}.dump();
 }
 
 void WebGame::Tick(void* self) { static_cast<WebGame*>(self)->Frame(); }

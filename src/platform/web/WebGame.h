@@ -6,6 +6,7 @@
 // the browser's fetch, and fonts that start small and are completed when needed (WebFonts).
 #pragma once
 #include <memory>
+#include <string>
 
 #include "platform/sdl/DesktopGame.h"
 #include "platform/web/IndexedDbFlush.h"
@@ -28,6 +29,10 @@ class WebGame {
   // The page is being hidden or left: the game handles it now (saves, schedules its reminders),
   // as the page may not run again.
   void PageHidden();
+  // The driver's "dump" snapshot, and where an object of that name is drawn (canvas CSS pixels),
+  // both JSON ("null" when there is no such object).
+  std::string Dump();
+  std::string RectOf(const std::string& name) const;
 
  private:
   static void Tick(void* self);

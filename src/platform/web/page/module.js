@@ -58,6 +58,7 @@
   }
 
   Module.canvas = canvas;
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());  // a long press is the game's
   Module.pageLanguage = lang === 'ja' ? 'ja' : 'en';
   Module.pageWords = words;
   Module.tell = tell;
@@ -81,6 +82,25 @@
     Module.gameEvents.push(event);
     if (Module.gameEvents.length > 5000) Module.gameEvents.splice(0, 1000);
     window.dispatchEvent(new CustomEvent('pelluvia-event', {detail: event}));
+  };
+  // The game as the headless driver's "dump" shows it, and where an object of that name (a
+  // button) is on the page, in CSS pixels: for the console and the browser test.
+  function fromGame(p) {
+    if (!p) return null;
+    const text = UTF8ToString(p);
+    _free(p);
+    return JSON.parse(text);
+  }
+  Module.dump = () => fromGame(Module._pelluvia_dump());
+  Module.rectOf = (name) => {
+    const size = lengthBytesUTF8(name) + 1;
+    const arg = _malloc(size);
+    stringToUTF8(name, arg, size);
+    const r = fromGame(Module._pelluvia_rect(arg));
+    _free(arg);
+    if (!r) return null;
+    const box = canvas.getBoundingClientRect();
+    return {x: box.left + r.x, y: box.top + r.y, w: r.w, h: r.h};
   };
   Module.onFirstFrame = function (ms) {
     Module.firstFrameMs = ms;

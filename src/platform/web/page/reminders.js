@@ -32,9 +32,17 @@
     new Notification(r.title, options);  // eslint-disable-line no-new
   }
 
+  // A browser timer waits at most 2^31 - 1 ms (about 24 days; longer ones fire at once): a
+  // reminder further away waits in steps.
+  const longestWait = 0x7fffffff;
+  function wait(r, i) {
+    const left = r.at * 1000 - Date.now();
+    timers[i] = setTimeout(() => (left > longestWait ? wait(r, i) : show(r)), Math.max(0, Math.min(left, longestWait)));
+  }
   function arm() {
     timers.forEach(clearTimeout);
-    timers = schedule.map((r) => setTimeout(() => show(r), Math.max(0, r.at * 1000 - Date.now())));
+    timers = [];
+    schedule.forEach(wait);
   }
 
   // The whole schedule, once the game has said all of it (the end of the current task: in time

@@ -1,0 +1,304 @@
+// The browser game in headless Chromium (Debian's), driven by Playwright as a player would: the
+// real pelluvia-server serves the build on loopback; clicks and keys go through the page to SDL,
+// Japanese is typed through the input method's path. It checks a first launch, a feed, a water
+// change and a rename in Japanese, the pictures on the canvas, the same creature after a reload,
+// after a browser restart, a second tab turned away, and reminders: shown by the page, handed to
+// the server for Web Push in the contract's shape, and a pushed one shown by the service worker.
+//
+// usage: node browser-game.test.mjs --server PELLUVIA_SERVER --web BUILD_WEB_DIR/web [--chromium PATH]
+// Exit 77 (skipped) when the web build is absent.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const argv = process.argv.slice(2);
+const opt = (name) => {
+  const i = argv.indexOf(name);
+  return i >= 0 ? argv[i + 1] : undefined;
+};
+const serverBinary = opt('--server');
+const webDir = opt('--web');
+if (!webDir || !existsSync(join(webDir, 'index.html'))) {
+  console.log(`no browser build in ${webDir} (scripts/build-web.sh makes it): skipped`);
+  process.exit(77);
+}
+const chromiumPath = opt('--chromium') || process.env.CHROMIUM ||
+  ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => existsSync(p));
+if (!chromiumPath) throw new Error('no Chromium: install the Debian package chromium (scripts/install-deps.sh)');
+
+const work = mkdtempSync(join(tmpdir(), 'pelluvia-browser-'));
+let server;
+const contexts = [];
+let step = 'start';
+const log = (...words) => console.log(`[${((Date.now() - t0) / 1000).toFixed(1)} s] ${words.join(' ')}`);
+const t0 = Date.now();
+function check(ok, what) {
+  if (!ok) throw new Error(`${step}: ${what}`);
+}
+
+async function freePort() {
+  return new Promise((resolve) => {
+    const s = createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+async function startServer() {
+  const port = await freePort();
+  server = spawn(serverBinary, ['--listen', `127.0.0.1:${port}`, '--db', join(work, 'server.sqlite'), '--web', webDir,
+    '--no-access-log'], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const root = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i++) {
+    try {
+      if ((await fetch(`${root}/health`)).ok) return root;
+    } catch (e) { /* not up yet */ }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('pelluvia-server did not start');
+}
+
+// The flags this machine's Chromium needs (no background networking: the network is closed).
+async function openBrowser(profile, options = {}) {
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    args: ['--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+    viewport: { width: 405, height: 720 },
+    deviceScaleFactor: 2,
+    ...options,
+  });
+  contexts.push(context);
+  return context;
+}
+
+async function openGame(context, url) {
+  const page = context.pages()[0] || await context.newPage();
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  page.on('console', (m) => { if (m.type() === 'error') console.log('console error:', m.text()); });
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.firstFrameMs, null, { timeout: 60000 });
+  log('first frame', (await page.evaluate(() => Module.firstFrameMs)).toFixed(0), 'ms after navigation');
+  return page;
+}
+
+const dump = (page) => page.evaluate(() => Module.dump());
+// Evaluates `fn` in the page (awaiting what it returns) until it answers true.
+async function until(page, fn, arg, what, timeout = 20000) {
+  const giveUp = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(fn, arg).catch(() => false)) return;
+    if (Date.now() > giveUp) throw new Error(`${step}: ${what} (not within ${timeout / 1000} s)`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+const dialogsOpen = (page) => page.evaluate(() => Module.dump().dialogs.length);
+
+// Clicks the middle of a button of the game, found where the game draws it.
+async function press(page, name) {
+  await until(page, (n) => !!Module.rectOf(n), name, `a button "${name}" on screen`);
+  const r = await page.evaluate((n) => Module.rectOf(n), name);
+  await page.mouse.click(r.x + r.w / 2, r.y + r.h / 2);
+}
+
+// Enter on the canvas: the player's key answers the top dialog.
+async function answer(page) {
+  const before = await page.evaluate(() => JSON.stringify(Module.dump().dialogs));
+  check(before !== '[]', 'a dialog to answer');
+  await page.locator('#canvas').focus();
+  await page.keyboard.press('Enter');
+  // Closed, or followed by the next one.
+  await until(page, (b) => JSON.stringify(Module.dump().dialogs) !== b, before, 'the dialog answered');
+}
+
+// Mean colour and spread of canvas regions in the page's picture, as the player sees it (the
+// browser decodes the screenshot).
+async function regions(page, boxes) {
+  const png = (await page.screenshot()).toString('base64');
+  return page.evaluate(async ({ png, boxes }) => {
+    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = c.getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    const k = bitmap.width / innerWidth;
+    return boxes.map(([x, y, w, h]) => {
+      const d = g.getImageData(Math.round(x * k), Math.round(y * k), Math.round(w * k), Math.round(h * k)).data;
+      const n = d.length / 4;
+      const mean = [0, 1, 2].map((i) => { let s = 0; for (let p = i; p < d.length; p += 4) s += d[p]; return s / n; });
+      let spread = 0;
+      for (let p = 0; p < d.length; p += 4) spread += Math.abs(d[p] - mean[0]) + Math.abs(d[p + 1] - mean[1]) + Math.abs(d[p + 2] - mean[2]);
+      return { mean, spread: spread / n };
+    });
+  }, { png, boxes });
+}
+
+// The page going to the background and back, as the browser tells it (headless Chromium never
+// hides a tab by itself): the same event SDL and the page listen to.
+async function setHidden(page, hidden) {
+  await page.evaluate((hidden) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+async function main() {
+  const root = await startServer();
+  const play = `${root}/play/`;
+  const profile = join(work, 'profile');
+
+  step = 'first launch';
+  let context = await openBrowser(profile, { locale: 'ja-JP' });
+  const fontRequests = [];
+  context.on('request', (r) => { if (r.url().includes('/fonts/')) fontRequests.push(r.url()); });
+  let page = await openGame(context, `${play}?lang=ja`);
+  await until(page, () => Module.gameEvents.some((e) => e.event === 'dialog'), null, 'the first-launch dialog');
+  const [water, plate, sand] = await regions(page, [[30, 520, 100, 50], [20, 15, 365, 60], [0, 690, 405, 25]]);
+  check(water.mean[2] > water.mean[0] + 15, `the tank looks like water (mean ${water.mean.map(Math.round)})`);
+  check(plate.spread > 20, `the status plate has text on it (spread ${plate.spread.toFixed(1)})`);
+  check(sand.mean[0] > water.mean[0], 'the sand is lighter than the water');
+  const firstLaunchTitles = [];
+  while (await dialogsOpen(page)) {
+    firstLaunchTitles.push(...(await dump(page)).dialogs.map((d) => d.title));
+    await answer(page);
+  }
+  const born = await dump(page);
+  check(born.prefs.firstSaveDate, 'the first launch saved its date');
+  check(born.texts.day === '1日目', `day 1 in Japanese (${born.texts.day})`);
+  log('first launch: creature of', born.prefs.firstSaveDate, 'named', born.texts.name);
+
+  step = 'feed';
+  const foodBefore = born.texts.food;
+  await press(page, 'food');
+  await until(page, () => Module.dump().pellets > 0, null, 'pellets in the tank');
+  await until(page, (before) => Module.dump().texts.food !== before, foodBefore, 'the food value rising', 60000)
+    .catch(async (e) => { const d = await dump(page); throw new Error(`${e.message}: food ${d.texts.food}, ${d.pellets} pellets, creature ${JSON.stringify(d.creature)}`); });
+  log('feed: food', foodBefore, '->', (await dump(page)).texts.food);
+
+  step = 'water change';
+  const changedBefore = (await dump(page)).prefs.lastWaterChangeDate;
+  await press(page, 'water');
+  await until(page, () => Module.dump().dialogs.length > 0, null, 'the water change finishing with a dialog', 30000);
+  await answer(page);
+  const changed = await dump(page);
+  check(changed.prefs.lastWaterChangeDate && changed.prefs.lastWaterChangeDate !== changedBefore, 'the change was saved');
+  check(changed.texts.water === '100%', `clean water (${changed.texts.water})`);
+
+  step = 'rename in Japanese';
+  const [labelBefore] = await regions(page, [[0, 0, 405, 720]]);
+  await press(page, 'menu');
+  await press(page, 'name');
+  await until(page, () => document.activeElement && document.activeElement.id === 'ime', null, 'the input method box taking the keyboard');
+  for (let i = 0; i < 70; i++) await page.keyboard.press('Backspace');  // the name that is there
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.imeSetComposition', { text: 'くらげ', selectionStart: 3, selectionEnd: 3 });
+  await cdp.send('Input.insertText', { text: 'クラゲ太郎' });
+  await press(page, 'ok');
+  await until(page, () => Module.dump().prefs.playerName === 'クラゲ太郎', null, 'the new name saved');
+  await until(page, () => Module.dump().texts.name === 'クラゲ太郎', null, 'the new name on screen');
+  // 太 and 郎 are not among the game's own texts: the full face was fetched to draw them.
+  check(fontRequests.some((u) => u.endsWith('/fonts/NotoSansCJK-Regular.otf')), 'the full CJK face fetched for the name');
+  await page.waitForTimeout(500);
+  const [labelAfter] = await regions(page, [[0, 0, 405, 720]]);
+  check(Math.abs(labelAfter.spread - labelBefore.spread) > 0.01 || labelAfter.mean.some((v, i) => Math.abs(v - labelBefore.mean[i]) > 0.01),
+    'the picture changed with the name');
+  log('rename: named', (await dump(page)).texts.name);
+
+  step = 'reload';
+  await until(page, () => Module.gameEvents.filter((e) => e.event === 'stored').length > 0 && !Module.storeFlushing, null,
+    'the save flushed to IndexedDB');
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.firstFrameMs, null, { timeout: 60000 });
+  let again = await dump(page);
+  check(again.prefs.firstSaveDate === born.prefs.firstSaveDate, 'the same creature after a reload');
+  check(again.prefs.playerName === 'クラゲ太郎', `its name after a reload (${again.prefs.playerName})`);
+  check(!again.dialogs.some((d) => firstLaunchTitles.includes(d.title)),
+    `no first-launch dialog after a reload (${JSON.stringify(again.dialogs)})`);
+
+  step = 'second tab';
+  const other = await context.newPage();
+  await other.goto(play + '?lang=ja');
+  await other.waitForSelector('#notice:not([hidden])', { timeout: 20000 });
+  const told = await other.textContent('#notice');
+  check(told.includes('ほかのタブ'), `the second tab says the game is open elsewhere (${told})`);
+  check(!(await other.evaluate(() => !!(window.Module && Module.firstFrameMs))), 'the second tab runs no game');
+  await other.close();
+
+  step = 'browser restart';
+  await until(page, () => !Module.storeFlushing, null, 'no flush running');
+  await context.close();
+  context = await openBrowser(profile, { locale: 'ja-JP' });
+  page = await openGame(context, `${play}?lang=ja`);
+  again = await dump(page);
+  check(again.prefs.firstSaveDate === born.prefs.firstSaveDate, 'the same creature after a restart');
+  check(again.texts.name === 'クラゲ太郎', `its name after a restart (${again.texts.name})`);
+  await context.close();
+
+  step = 'reminders';
+  // A development build: a hungry creature's reminder comes 30 s after the game goes away.
+  const pushes = [];
+  context = await openBrowser(join(work, 'profile-reminders'), { permissions: ['notifications'] });
+  // No push service is reachable here: the browser's subscription is one the test makes up, the
+  // server's key route is answered by the test, and its schedule route records what is sent.
+  await context.addInitScript(() => {
+    const fake = { endpoint: 'https://push.invalid/send/test', toJSON() { return { endpoint: this.endpoint, keys: { p256dh: 'BPk', auth: 'QUI' } }; } };
+    PushManager.prototype.getSubscription = async function () { return window.__subscribed ? fake : null; };
+    PushManager.prototype.subscribe = async function () { window.__subscribed = true; return fake; };
+  });
+  await context.route('**/push/vapid_public_key', (r) => r.fulfill({ json: { key: 'BEl62iUYgUivxIkv69yViEuiBIa-Ib9-SkvMeAtA3LFgDzkrxZJjSgSnfckjBJuBkr3qBUYIHBQFLXYp5Nksh8U' } }));
+  await context.route('**/push/schedule', (r) => { pushes.push(JSON.parse(r.request().postData())); r.fulfill({ status: 204 }); });
+  page = await openGame(context, `${play}?lang=en&dev=1`);
+  while (await dialogsOpen(page)) await answer(page);
+  await page.mouse.click(200, 300);  // the player's tap, after which permission may be asked for
+  await until(page, () => navigator.serviceWorker.ready.then(() => true), null, 'the service worker');
+  await setHidden(page, true);
+  await until(page, () => Module.gameEvents.some((e) => e.event === 'notify'), null, 'reminders scheduled');
+  await new Promise((r) => setTimeout(r, 500));
+  const sent = pushes.filter((p) => p.reminders.length > 0).pop();
+  check(sent, 'the schedule sent to the server for Web Push');
+  check(sent.subscription.endpoint === 'https://push.invalid/send/test' && sent.subscription.keys.auth, 'with the subscription');
+  const hunger = sent.reminders.find((r) => r.kind === 'hunger');
+  check(hunger && hunger.at > Date.now() / 1000 && hunger.title === 'Pelluvia' && hunger.text.length > 0,
+    `a hunger reminder at a time to come (${JSON.stringify(sent.reminders[0])})`);
+  log('push schedule:', sent.reminders.length, 'reminders, first', JSON.stringify(sent.reminders[0]));
+  await until(page, () => navigator.serviceWorker.getRegistration().then((g) => g.getNotifications()).then((n) => n.some((x) => x.tag === 'pelluvia-hunger')),
+    null, 'the hunger reminder shown by the page while the tab is open', 45000);
+  log('reminder shown:', await page.evaluate(() => navigator.serviceWorker.getRegistration().then((g) => g.getNotifications()).then((n) => JSON.stringify(n.map((x) => [x.tag, x.title, x.body, x.timestamp - Date.now()])))));
+  // A push as the server sends it: the service worker shows it.
+  const worker = context.serviceWorkers()[0] || await context.waitForEvent('serviceworker');
+  const swCdp = await context.newCDPSession(page);
+  const { registrations } = await new Promise((resolve) => {
+    swCdp.on('ServiceWorker.workerRegistrationUpdated', resolve);
+    swCdp.send('ServiceWorker.enable');
+  });
+  await swCdp.send('ServiceWorker.deliverPushMessage', { origin: root, registrationId: registrations[0].registrationId,
+    data: JSON.stringify({ title: 'Pelluvia', text: 'Pushed while away', kind: 'water' }) });
+  await until(page, () => navigator.serviceWorker.getRegistration().then((g) => g.getNotifications()).then((n) => n.some((x) => x.body === 'Pushed while away' && x.tag === 'pelluvia-water')),
+    null, 'the pushed reminder shown by the service worker');
+  check(worker.url().endsWith('/play/sw.js'), 'the service worker is the game\'s');
+  await setHidden(page, false);
+  await until(page, () => Module.gameEvents.some((e) => e.event === 'notify_clear' && e.frame > 10), null, 'the reminders cleared on coming back');
+  await new Promise((r) => setTimeout(r, 500));
+  check(pushes.length && pushes[pushes.length - 1].reminders.length === 0, 'the server told the schedule is empty');
+  log('all checks passed');
+}
+
+let code = 0;
+try {
+  await main();
+} catch (e) {
+  console.error(`FAILED ${e.message}`);
+  code = 1;
+} finally {
+  for (const c of contexts) await c.close().catch(() => {});
+  if (server) server.kill('SIGTERM');
+  rmSync(work, { recursive: true, force: true });
+}
+process.exit(code);
