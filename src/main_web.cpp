@@ -13,7 +13,6 @@
 #include "platform/web/WebFonts.h"
 #include "platform/web/WebGame.h"
 #include "platform/web/WebSystem.h"
-#include "scenes/Scenes.h"
 
 namespace {
 
@@ -80,10 +79,8 @@ int main() {
   options.store = store;
   options.language = language;
   options.dev = dev;
-  options.registerScenes = RegisterScenes;
-  options.bootScene = BOOT_SCENE;
   options.assetDir = "/assets";
-  options.overlays = {FaderColour};
+  UseGameScenes(options);
   options.onClose = QuitFromWindow;
   options.renderer = Take(PelluviaPageSetting("renderer"));
   if (options.renderer.empty()) options.renderer = "accelerated";

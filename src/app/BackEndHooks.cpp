@@ -2,6 +2,8 @@
 
 #include "app/AppManager.h"
 #include "care/CameraFade.h"
+#include "platform/driver/LaunchOptions.h"
+#include "scenes/Scenes.h"
 
 namespace pelluvia {
 
@@ -9,6 +11,12 @@ std::optional<Color> FaderColour(const World& world) {
   auto* fade = world.FindObjectOfType<CameraFade>();
   if (!fade) return std::nullopt;
   return fade->currentColor();
+}
+
+void UseGameScenes(LaunchOptions& options) {
+  options.registerScenes = RegisterScenes;
+  options.bootScene = BOOT_SCENE;
+  options.overlays = {FaderColour};
 }
 
 bool QuitFromWindow(World& world) {

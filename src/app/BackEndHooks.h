@@ -9,6 +9,9 @@
 namespace pelluvia {
 
 std::optional<Color> FaderColour(const World& world);
+struct LaunchOptions;
+// The game's part of a launch, the same for every back end: its scenes, the boot scene, the fader.
+void UseGameScenes(LaunchOptions& options);
 // Quits the way the game's own quit does (reminders, save); false when no game is running.
 bool QuitFromWindow(World& world);
 

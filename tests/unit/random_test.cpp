@@ -2,7 +2,9 @@
 // int ranges exclude the maximum. std::mt19937_64 is fully specified, so seeds are portable.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
+#include <vector>
 
 #include "platform/Random.h"
 
@@ -51,6 +53,30 @@ TEST(Random, TheSameSeedGivesTheSameSequence) {
   a.Seed(99);
   Random fresh(99);
   EXPECT_EQ(a.Range(0, 1000), fresh.Range(0, 1000));
+}
+
+// The same numbers from libstdc++ (the desktop) and libc++ (the browser build): each draw is the
+// game's own arithmetic on the standard's mt19937_64, never a library's distribution. These were
+// taken from both builds.
+TEST(Random, ASeedGivesTheSameNumbersWithEveryStandardLibrary) {
+  Random small(20240601);
+  std::vector<int> draws;
+  for (int i = 0; i < 8; ++i) draws.push_back(small.Range(0, 100));
+  EXPECT_EQ(draws, (std::vector<int>{22, 95, 17, 92, 35, 92, 45, 49}));
+  Random wide(7);  // the whole int range: the span does not fit an int
+  draws.clear();
+  for (int i = 0; i < 4; ++i) draws.push_back(wide.Range(INT_MIN, INT_MAX));
+  EXPECT_EQ(draws, (std::vector<int>{746995417, -314955593, -1099414385, 1045686523}));
+  Random floats(3);
+  EXPECT_FLOAT_EQ(floats.Range(-1.0f, 1.0f), 0.117531978f);
+  EXPECT_FLOAT_EQ(floats.Range(-1.0f, 1.0f), -0.608472466f);
+}
+
+TEST(Random, IntDrawsAreEvenlySpread) {
+  Random r(11);
+  int counts[7] = {};
+  for (int i = 0; i < 70000; ++i) ++counts[r.Range(0, 7)];
+  for (int c : counts) EXPECT_NEAR(c, 10000, 400);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/render/UiTree.h"
 #include "platform/desktop/ComeForward.h"
 #include "platform/sdl/BackgroundAudio.h"
+#include "platform/sdl/KeyPress.h"
 
 namespace pelluvia {
 
@@ -349,16 +350,7 @@ std::string DesktopGame::Click(Vec2 canvas) {
 std::string DesktopGame::Key(const std::string& name) {
   SDL_Keycode k = name == "enter" ? SDLK_RETURN : name == "escape" ? SDLK_ESCAPE : name == "backspace" ? SDLK_BACKSPACE : 0;
   if (!k) return "key wants enter, escape or backspace";
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.windowID = SDL_GetWindowID(window_);
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.sym = k;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
-  SDL_PushEvent(&e);
-  e.type = SDL_KEYUP;
-  e.key.state = SDL_RELEASED;
-  SDL_PushEvent(&e);
+  PushKeyPress(k, SDL_GetWindowID(window_));
   Frames(1);
   return "";
 }

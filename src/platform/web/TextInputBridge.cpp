@@ -1,5 +1,7 @@
 #include "platform/web/TextInputBridge.h"
 
+#include "platform/sdl/KeyPress.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
@@ -72,17 +74,6 @@ void TextInputBridge::PushComposition(const std::string& utf8) {
   SDL_PushEvent(&e);
 }
 
-void TextInputBridge::PushKey(SDL_Keycode key) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.windowID = FocusedWindowId();
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  SDL_PushEvent(&e);
-  e.type = SDL_KEYUP;
-  e.key.state = SDL_RELEASED;
-  SDL_PushEvent(&e);
-}
+void TextInputBridge::PushKey(SDL_Keycode key) { PushKeyPress(key, FocusedWindowId()); }
 
 }  // namespace pelluvia
