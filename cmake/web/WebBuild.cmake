@@ -32,9 +32,14 @@ set(PELLUVIA_WEB_COMPILE -fexceptions -mtail-call -Wno-deprecated-experimental-c
 set(PELLUVIA_WEB_LINK -fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
 
 list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/desktop/")
-# The browser has its own HTTP client; a sender thread of its own has no place there.
+# The window's game names these (the player's Pictures folder, the second-launch listener, the
+# share without a sheet the headless driver uses); in the browser it is given a folder of its
+# own, listens for nothing and shares through the page.
+list(APPEND PELLUVIA_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/desktop/PicturesFolder.cpp
+     ${CMAKE_SOURCE_DIR}/src/platform/desktop/ComeForward.cpp ${CMAKE_SOURCE_DIR}/src/platform/desktop/DesktopShare.cpp)
+# The browser has its own HTTP client and batch sender (web/FetchClient, web/BrowserBatchSender).
 list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/http/(Curl[^/]*|BatchSender)\\.cpp$")
-list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/sdl/(MixerLibrary|DesktopSystem)\\.cpp$")
+list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/sdl/(MixerLibrary|VorbisLibrary|DesktopSystem)\\.cpp$")
 
 add_library(pelluvia_rules STATIC ${PELLUVIA_RULES_SOURCES})
 target_include_directories(pelluvia_rules PUBLIC ${CMAKE_SOURCE_DIR}/src)

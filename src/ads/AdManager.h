@@ -9,7 +9,7 @@
 #include "ads/MaxBanner.h"
 #include "ads/MaxInterstitial.h"
 #include "platform/Engine.h"
-#include "platform/http/CurlClient.h"
+#include "platform/http/HttpClient.h"
 #include "rules/JsonRecords.h"
 
 namespace pelluvia {

@@ -10,6 +10,16 @@
 
 namespace pelluvia {
 
+namespace {
+// The browser build has no threads: there the jobs run on the game's thread, one in each Poll (a
+// frame), or all at once in WaitIdle.
+#ifdef __EMSCRIPTEN__
+constexpr bool kWorker = false;
+#else
+constexpr bool kWorker = true;
+#endif
+}  // namespace
+
 struct BackgroundWork::Impl {
   struct Item {
     Job job;
@@ -31,20 +41,25 @@ struct BackgroundWork::Impl {
     for (;;) {
       changed.wait(lock, [this] { return stopping || !queued.empty(); });
       if (queued.empty()) return;  // stopping, and nothing left to do
-      Item item = std::move(queued.front());
-      queued.pop_front();
-      ++running;
-      lock.unlock();
-      try {
-        item.error = item.job ? item.job() : "";
-      } catch (const std::exception& e) {
-        item.error = e.what();
-      }
-      lock.lock();
-      --running;
-      finished.push_back(std::move(item));
-      changed.notify_all();
+      RunOldest(lock);
     }
+  }
+
+  // Runs the oldest job waiting (called with the lock held; it is let go while the job runs).
+  void RunOldest(std::unique_lock<std::mutex>& lock) {
+    Item item = std::move(queued.front());
+    queued.pop_front();
+    ++running;
+    lock.unlock();
+    try {
+      item.error = item.job ? item.job() : "";
+    } catch (const std::exception& e) {
+      item.error = e.what();
+    }
+    lock.lock();
+    --running;
+    finished.push_back(std::move(item));
+    changed.notify_all();
   }
 };
 
@@ -52,8 +67,10 @@ BackgroundWork::BackgroundWork() : impl_(std::make_unique<Impl>()) {}
 
 BackgroundWork::~BackgroundWork() {
   {
-    std::lock_guard lock(impl_->mutex);
+    std::unique_lock lock(impl_->mutex);
     impl_->stopping = true;
+    if (!kWorker)
+      while (!impl_->queued.empty()) impl_->RunOldest(lock);
   }
   impl_->changed.notify_all();
   if (impl_->worker.joinable()) impl_->worker.join();
@@ -62,7 +79,7 @@ BackgroundWork::~BackgroundWork() {
 void BackgroundWork::Submit(Job job, Done done) {
   std::lock_guard lock(impl_->mutex);
   impl_->queued.push_back({std::move(job), std::move(done), "", impl_->generation});
-  if (!impl_->worker.joinable()) impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
+  if (kWorker && !impl_->worker.joinable()) impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
   impl_->changed.notify_all();
 }
 
@@ -70,7 +87,8 @@ void BackgroundWork::Poll() {
   std::vector<Impl::Item> ready;
   long long generation = 0;
   {
-    std::lock_guard lock(impl_->mutex);
+    std::unique_lock lock(impl_->mutex);
+    if (!kWorker && !impl_->queued.empty()) impl_->RunOldest(lock);
     if (impl_->finished.empty()) return;
     ready.swap(impl_->finished);
     generation = impl_->generation;
@@ -81,6 +99,8 @@ void BackgroundWork::Poll() {
 
 bool BackgroundWork::WaitIdle(double timeoutSec) {
   std::unique_lock lock(impl_->mutex);
+  if (!kWorker)
+    while (!impl_->queued.empty()) impl_->RunOldest(lock);
   return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSec),
                                  [this] { return impl_->queued.empty() && impl_->running == 0; });
 }

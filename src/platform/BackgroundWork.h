@@ -1,6 +1,6 @@
 // Work that must not hold up a frame (encoding a picture, writing it out) runs on one worker
 // thread, in the order given; each job's result is handed back on the game thread at a frame
-// boundary, when the world polls.
+// boundary, when the world polls. (The browser build, without threads, runs one job a frame.)
 #pragma once
 #include <functional>
 #include <memory>

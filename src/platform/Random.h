@@ -22,11 +22,15 @@ class Random {
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
     return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(Below(span)));
   }
+  int64_t Range(int64_t min, int64_t max) {
+    if (max <= min) return min;
+    return static_cast<int64_t>(static_cast<uint64_t>(min) + Below(static_cast<uint64_t>(max) - static_cast<uint64_t>(min)));
+  }
   float value() { return Range(0.0f, 1.0f); }
 
  private:
   // Uniform in [0, span): draws below 2^64 mod span are thrown away, so every remainder is
-  // equally likely (span is at most 2^32 here, so a redraw is rarer than one in 2^32).
+  // equally likely (for an int range a redraw is rarer than one in 2^32).
   uint64_t Below(uint64_t span) {
     const uint64_t reject = (0 - span) % span;
     uint64_t x;

@@ -117,7 +117,7 @@ TEST_F(MeasurementClientTest, APlayerWhoTurnedItOffSendsNothingAndGetsNoId) {
 }
 
 TEST(MeasurementClientIds, MadeAsTheServicesWebClientsMakeThem) {
-  std::mt19937_64 random(1);
+  Random random(1);
   std::set<std::string> seen;
   for (int i = 0; i < 100; ++i) {
     const std::string id = MeasurementClient::NewClientId(random, 1'750'000'000);

@@ -48,7 +48,7 @@ std::vector<HouseAdInventory::Ad> HouseAdInventory::TestAds(SystemLanguage langu
   return ads;
 }
 
-void HouseAdInventory::Reset(std::string url, http::CurlClient* http, bool testAdsWhenEmpty, SystemLanguage language) {
+void HouseAdInventory::Reset(std::string url, http::Client* http, bool testAdsWhenEmpty, SystemLanguage language) {
   ++generation_;
   url_ = std::move(url);
   http_ = http;

@@ -10,7 +10,7 @@
 
 #include "platform/RawImage.h"
 #include "platform/System.h"
-#include "platform/http/CurlClient.h"
+#include "platform/http/HttpClient.h"
 #include "rules/JsonRecords.h"
 
 namespace pelluvia {
@@ -26,7 +26,7 @@ class HouseAdInventory {
   };
 
   // A new launch: forgets the list and any fetch in flight. `url` empty: nothing is fetched.
-  void Reset(std::string url, http::CurlClient* http, bool testAdsWhenEmpty, SystemLanguage language);
+  void Reset(std::string url, http::Client* http, bool testAdsWhenEmpty, SystemLanguage language);
   // Starts the fetch if none was made; `ready` runs on the main thread (inside the client's Poll)
   // once the list and its pictures are in, or at once when they already are.
   void WhenReady(std::function<void()> ready);
@@ -49,7 +49,7 @@ class HouseAdInventory {
   void Finish();
 
   std::string url_;
-  http::CurlClient* http_ = nullptr;
+  http::Client* http_ = nullptr;
   bool testAdsWhenEmpty_ = false;
   SystemLanguage language_ = SystemLanguage::English;
   State state_ = State::Idle;

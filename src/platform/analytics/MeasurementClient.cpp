@@ -8,9 +8,8 @@
 
 namespace pelluvia {
 
-std::string MeasurementClient::NewClientId(std::mt19937_64& random, int64_t unixSeconds) {
-  std::uniform_int_distribution<int64_t> part(1'000'000'000, 2'147'483'647);
-  return std::to_string(part(random)) + "." + std::to_string(unixSeconds);
+std::string MeasurementClient::NewClientId(Random& random, int64_t unixSeconds) {
+  return std::to_string(random.Range(int64_t{1'000'000'000}, int64_t{2'147'483'648})) + "." + std::to_string(unixSeconds);
 }
 
 bool MeasurementClient::IsClientId(const std::string& id) {
@@ -30,8 +29,11 @@ void MeasurementClient::Configure(const std::string& profileId, const std::strin
   if (!sending_) return;
   clientId_ = prefs_->GetString(ClientIdKey, "");
   if (!IsClientId(clientId_)) {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    clientId_ = NewClientId(random_, std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    const int64_t now = clock_ ? clock_->NowUnixMicros() / 1'000'000
+                               : std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+    clientId_ = NewClientId(random_, now);
     prefs_->SetString(ClientIdKey, clientId_);
     prefs_->Save();
   }
@@ -49,8 +51,7 @@ void MeasurementClient::Configure(const std::string& profileId, const std::strin
 }
 
 void MeasurementClient::StartSession() {
-  std::uniform_int_distribution<int64_t> id(1'000'000'000, 9'999'999'999);
-  sessionId_ = std::to_string(id(random_));
+  sessionId_ = std::to_string(random_.Range(int64_t{1'000'000'000}, int64_t{10'000'000'000}));
 }
 
 void MeasurementClient::SendAppView(const std::string& screenName) {

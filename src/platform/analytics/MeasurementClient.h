@@ -12,7 +12,9 @@
 
 #include "platform/Analytics.h"
 #include "platform/Events.h"
+#include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/Random.h"
 #include "platform/http/BatchSender.h"
 
 namespace pelluvia {
@@ -39,7 +41,13 @@ class MeasurementClient : public IAnalyticsClient {
   bool WaitSent(double timeoutSec) { return !sender_ || sender_->WaitIdle(timeoutSec); }
 
   // A new id in the form the service's web clients use: a random number, a dot, the unix time.
-  static std::string NewClientId(std::mt19937_64& random, int64_t unixSeconds);
+  static std::string NewClientId(Random& random, int64_t unixSeconds);
+  // A scripted run's ids come from its seed and its clock, so that it repeats (the window's and
+  // the browser's stay random and of the real time).
+  void UseScriptedIds(uint64_t seed, IClock* clock) {
+    random_.Seed(seed);
+    clock_ = clock;
+  }
   static bool IsClientId(const std::string& id);
 
  private:
@@ -50,7 +58,8 @@ class MeasurementClient : public IAnalyticsClient {
   std::string clientId_;
   std::string sessionId_;
   bool sending_ = false;
-  std::mt19937_64 random_{std::random_device{}()};
+  Random random_;
+  IClock* clock_ = nullptr;  // null: the system's
   std::unique_ptr<http::BatchSender> sender_;
 };
 

@@ -34,6 +34,7 @@ HeadlessGame::HeadlessGame(HeadlessOptions options)
       common_(options_.dataDir, options_.language, options_.dev, options_.out, options_.store),
       dialogs_(&common_.events) {
   common_.UseLaunchOptions(options_);
+  common_.analytics.UseScriptedIds(options_.seed, &clock_);  // a seeded run repeats, analytics id too
   if (options_.makeNotifications) notifications_ = options_.makeNotifications(&common_.events);
   if (options_.verbose) logEvents_ = std::make_unique<LogEvents>(&common_.events);
   auto audio = std::make_unique<RecordingAudio>(&common_.events, FindAssetRoot(options_.assetDir));

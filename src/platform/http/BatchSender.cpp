@@ -6,7 +6,8 @@
 
 namespace pelluvia::http {
 
-BatchSender::BatchSender(Options options, BuildRequest build) : options_(std::move(options)), build_(std::move(build)) {}
+BatchSender::BatchSender(Options options, BuildRequest build)
+    : options_(std::move(options)), build_(std::move(build)), client_(MakeClient()) {}
 
 BatchSender::~BatchSender() {
   {
@@ -70,10 +71,10 @@ void BatchSender::SendOne(std::unique_lock<std::mutex>& lock) {
   request.maxBytes = 64 * 1024;  // the receiver's answer is not read beyond its status
   // Shared with the callback: an abandoned transfer's callback is dropped by the client, never run.
   auto reply = std::make_shared<std::optional<Response>>();
-  client_.Submit(std::move(request), [reply](Response r) { *reply = std::move(r); });
-  while (!client_.WaitIdle(0.05))
+  client_->Submit(std::move(request), [reply](Response r) { *reply = std::move(r); });
+  while (!client_->WaitIdle(0.05))
     if (GivingUp()) break;
-  client_.Poll();
+  client_->Poll();
   if (!*reply) {
     failed_ += count;
     spdlog::info("{}: {} items abandoned at the end", options_.name, count);

@@ -1,5 +1,6 @@
 // Items sent to one receiver by POST, in batches, from a thread of its own: a slow or dead receiver
-// never holds up whoever queues them. The queue is bounded (when full, the oldest item goes), a
+// never holds up whoever queues them. (In the browser the page's fetch sends them, off the game's
+// thread by nature: web/BrowserBatchSender.cpp.) The queue is bounded (when full, the oldest item goes), a
 // batch that fails is logged and dropped, never sent again.
 #pragma once
 #include <atomic>
@@ -14,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/http/CurlClient.h"
+#include "platform/http/HttpClient.h"
 
 namespace pelluvia::http {
 
@@ -42,6 +43,8 @@ class BatchSender {
   bool WaitIdle(double timeoutSec);
   size_t dropped() const { return dropped_; }
   size_t failed() const { return failed_; }
+  // The browser's: the batch in flight has its answer (or none came).
+  void BrowserBatchDone(bool ok);
 
  private:
   struct Entry {
@@ -51,10 +54,12 @@ class BatchSender {
   void Run();
   void SendOne(std::unique_lock<std::mutex>& lock);
   bool GivingUp() const;
+  void SendNext();       // the browser's: the next batch, when none is in flight
+  size_t sending_ = 0;   // the browser's: items in the batch in flight
 
   Options options_;
   BuildRequest build_;
-  CurlClient client_;  // outlives the thread, which is joined first
+  std::unique_ptr<Client> client_;  // outlives the thread, which is joined first
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;

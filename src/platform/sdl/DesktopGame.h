@@ -90,6 +90,8 @@ class DesktopGame : public ScriptHost {
   std::optional<SDL_Rect> WindowRectOf(const std::string& name) const;
   FontLibrary& fonts() { return *fonts_; }
   JsonEventSink& events() { return common_.events; }
+  Toasts& toasts() { return common_.toasts; }
+  SystemLanguage language() const { return options_.language; }
   SqlitePreferences& store() { return *common_.prefs; }
 
  private:

@@ -45,13 +45,16 @@ void WebGame::SetUpPage() {
 
 WebGame::WebGame(DesktopOptions options, std::string reminderTitle)
     : game_(std::move(options)), flush_(&game_.events()), notifications_(&game_.events(), std::move(reminderTitle)),
-      fonts_(game_.fonts()) {
+      share_(game_.toasts(), &game_.events(), game_.language()), fonts_(game_.fonts()) {
   g_game = this;
   game_.events().observer = [](const nlohmann::json& line) {
     PelluviaPageEvent(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   };
   game_.store().OnCommitted([this] { flush_.Request(); });
-  game_.serviceHooks().push_back([this](Services& s) { s.notifications = &notifications_; });
+  game_.serviceHooks().push_back([this](Services& s) {
+    s.notifications = &notifications_;
+    s.share = &share_;
+  });
 }
 
 void WebGame::Start() {

@@ -1,7 +1,8 @@
 // The game in a browser page: the window's game (DesktopGame: the SDL canvas, the shared
 // renderer, pointer, keys, drawn dialogs) run on the page's animation frame instead of a loop
 // that sleeps, with the page's own services: addresses, clipboard and sharing (WebSystem),
-// reminders by notification and Web Push (WebNotifications), saves flushed to IndexedDB
+// reminders by notification and Web Push (WebNotifications), the share sheet (WebShare), saves
+// flushed to IndexedDB
 // (IndexedDbFlush), text input through the page's input method (TextInputBridge), HTTP through
 // the browser's fetch, and fonts that start small and are completed when needed (WebFonts).
 #pragma once
@@ -13,6 +14,7 @@
 #include "platform/web/TextInputBridge.h"
 #include "platform/web/WebFonts.h"
 #include "platform/web/WebNotifications.h"
+#include "platform/web/WebShare.h"
 
 namespace pelluvia {
 
@@ -41,6 +43,7 @@ class WebGame {
   DesktopGame game_;
   IndexedDbFlush flush_;
   WebNotifications notifications_;
+  WebShare share_;
   TextInputBridge ime_;
   WebFonts fonts_;
   double lastMs_ = 0;

@@ -29,39 +29,25 @@ EM_JS(void, PelluviaCopyText, (const char* text), {
   else fallback();
 });
 
-// Shares a file of the game's own file system: the share sheet with the picture and the text
-// where the browser can share files, else the picture as a download (the text is already on the
-// clipboard).
-EM_JS(void, PelluviaShareFile, (const char* path, const char* text), {
+// Saves a file of the game's own file system as a download.
+EM_JS(void, PelluviaDownload, (const char* path), {
   const name = UTF8ToString(path);
-  const words = UTF8ToString(text);
   let bytes;
   try {
     bytes = FS.readFile(name);
   } catch (e) {
-    console.warn('share: cannot read ' + name);
+    console.warn('cannot read ' + name);
     return;
   }
   const base = name.substring(name.lastIndexOf('/') + 1);
   const type = base.toLowerCase().endsWith('.png') ? 'image/png' : 'application/octet-stream';
-  const file = new File([bytes], base, {type: type});
-  const download = () => {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(file);
-    link.download = base;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-  };
-  const data = words ? {files: [file], text: words} : {files: [file]};
-  if (navigator.canShare && navigator.canShare(data)) {
-    navigator.share(data).catch((e) => {
-      if (e && e.name !== 'AbortError') download();  // the player closing the sheet is no failure
-    });
-  } else {
-    download();
-  }
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new File([bytes], base, {type: type}));
+  link.download = base;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 });
 
 EM_JS(void, PelluviaGameEnded, (), {
@@ -79,12 +65,11 @@ void WebSystem::OpenWebAddress(const std::string& url) {
 
 void WebSystem::OpenFile(const std::string& path) {
   HeadlessSystem::OpenFile(path);
-  PelluviaShareFile(path.c_str(), shareText_.c_str());
+  PelluviaDownload(path.c_str());
 }
 
 void WebSystem::SetClipboardText(const std::string& text) {
   HeadlessSystem::SetClipboardText(text);
-  shareText_ = text;
   PelluviaCopyText(text.c_str());
 }
 

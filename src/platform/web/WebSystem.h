@@ -1,8 +1,7 @@
 // The browser page's system service: addresses open in a new tab (http and https only, checked
 // by ISystem::OpenURL), the clipboard is the page's, and a file the game wrote (a picture) is
-// shared with the Web Share API where the browser has it (with the text last put on the
-// clipboard), else saved as a download. Quitting ends the game and the page says so. It reports
-// what it did as the same events the headless service records.
+// saved as a download. Quitting ends the game and the page says so. It reports what it did as
+// the same events the headless service records. (Sharing is WebShare's.)
 #pragma once
 #include <string>
 
@@ -19,9 +18,6 @@ class WebSystem : public HeadlessSystem {
 
  protected:
   void OpenWebAddress(const std::string& url) override;
-
- private:
-  std::string shareText_;  // what the game last put on the clipboard: shared with a picture
 };
 
 }  // namespace pelluvia
