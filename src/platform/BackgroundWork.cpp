@@ -1,5 +1,7 @@
 #include "platform/BackgroundWork.h"
 
+#include "platform/Threads.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -11,13 +13,9 @@
 namespace pelluvia {
 
 namespace {
-// The browser build has no threads: there the jobs run on the game's thread, one in each Poll (a
-// frame), or all at once in WaitIdle.
-#ifdef __EMSCRIPTEN__
-constexpr bool kWorker = false;
-#else
-constexpr bool kWorker = true;
-#endif
+// Without threads (the browser) the jobs run on the game's thread, one in each Poll (a frame), or
+// all at once in WaitIdle.
+constexpr bool kWorker = kHasThreads;
 }  // namespace
 
 struct BackgroundWork::Impl {

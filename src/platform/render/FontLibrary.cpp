@@ -7,15 +7,13 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/Threads.h"
+
 namespace pelluvia {
 
 namespace {
-// The browser build has no threads: there a face opens when it is first asked for.
-#ifdef __EMSCRIPTEN__
-constexpr auto kOpening = std::launch::deferred;
-#else
-constexpr auto kOpening = std::launch::async;
-#endif
+// Without threads (the browser) a face opens when it is first asked for.
+constexpr auto kOpening = kHasThreads ? std::launch::async : std::launch::deferred;
 
 const char* const kFontDirs[] = {"/usr/share/fonts/opentype/noto", "/usr/share/fonts/noto-cjk",
                                  "/usr/share/fonts/google-noto-cjk", "/usr/share/fonts/opentype/noto-cjk",

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Threads.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace pelluvia {
@@ -18,13 +19,9 @@ namespace {
 class PendingClip;
 class PendingPlayer;
 
-// The browser build has no threads: there the device opens and the clips decode on the game's
-// thread, in Poll, one clip a frame.
-#ifdef __EMSCRIPTEN__
-constexpr bool kWorker = false;
-#else
-constexpr bool kWorker = true;
-#endif
+// Without threads (the browser) the device opens and the clips decode on the game's thread, in
+// Poll, one clip a frame.
+constexpr bool kWorker = kHasThreads;
 }  // namespace
 
 // Shared by the service, its clips and its players, which may outlive it.
