@@ -7,9 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_WEB_DIR=${BUILD_WEB_DIR:-build-web}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+WERROR=OFF
+[ "${CI:-}" = "true" ] && WERROR=ON
 prefix=$(bash scripts/web/build-libs.sh | tail -1)
 cmake -S . -B "$BUILD_WEB_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/web/toolchain.cmake \
-  -DPELLUVIA_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DPELLUVIA_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DPELLUVIA_WERROR=$WERROR ${WEB_CMAKE_ARGS:-} >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build "$BUILD_WEB_DIR" -j"$(nproc)" "${targets[@]}"

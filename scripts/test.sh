@@ -6,4 +6,5 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 bash scripts/build-web.sh
 BUILD_DIR=${BUILD_DIR:-build}
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" --timeout 600
+# The browser version was just built: its tests fail, never skip, when it is missing.
+PELLUVIA_WEB_TESTS=required ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" --timeout 600

@@ -18,7 +18,7 @@ namespace {
 
 // A setting from the page's address, or empty.
 EM_JS(char*, PelluviaPageSetting, (const char* name), {
-  const value = new URLSearchParams(location.search).get(UTF8ToString(name)) || '';
+  const value = new URLSearchParams(location.search).get(UTF8ToString(name)) || "";
   const size = lengthBytesUTF8(value) + 1;
   const out = _malloc(size);
   stringToUTF8(value, out, size);
@@ -27,7 +27,7 @@ EM_JS(char*, PelluviaPageSetting, (const char* name), {
 
 // Japanese when the browser's first language is.
 EM_JS(int, PelluviaPageIsJapanese, (), {
-  const langs = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
+  const langs = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ""];
   return String(langs[0]).toLowerCase().startsWith('ja') ? 1 : 0;
 });
 

@@ -30,6 +30,9 @@ endforeach()
 # game catches exceptions (JavaScript-based: the prebuilt libc++ has no native wasm ones).
 set(PELLUVIA_WEB_COMPILE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 set(PELLUVIA_WEB_LINK -fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
+# The link runs Debian's node on emscripten's scripts, which find their modules only through
+# NODE_PATH: set here too, so a plain `cmake --build build-web` links as scripts/build-web.sh does.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
 list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/desktop/")
 # The window's game names these (the player's Pictures folder, the second-launch listener, the

@@ -72,7 +72,7 @@ class SqlitePreferences : public IPreferences {
   std::string path_;
   std::string movedAside_;
   sqlite3* db_ = nullptr;
-  bool loaded_ = false, newer_ = false, writable_ = false, tableFound_ = false;
+  bool loaded_ = false, newer_ = false, writable_ = false;
   StoreTrouble trouble_ = StoreTrouble::None;
   std::map<std::string, PrefValue> values_;
   std::set<std::string> dirty_;

@@ -6,7 +6,8 @@
 // the server for Web Push in the contract's shape, and a pushed one shown by the service worker.
 //
 // usage: node browser-game.test.mjs --server PELLUVIA_SERVER --web BUILD_WEB_DIR/web [--chromium PATH]
-// Exit 77 (skipped) when the web build is absent.
+// Exit 77 (skipped) when the web build is absent, unless PELLUVIA_WEB_TESTS=required (as
+// scripts/test.sh sets it): then that is a failure.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -22,7 +23,9 @@ const opt = (name) => {
 const serverBinary = opt('--server');
 const webDir = opt('--web');
 if (!webDir || !existsSync(join(webDir, 'index.html'))) {
-  console.log(`no browser build in ${webDir} (scripts/build-web.sh makes it): skipped`);
+  console.log(`no browser build in ${webDir} (scripts/build-web.sh makes it)`);
+  if (process.env.PELLUVIA_WEB_TESTS === 'required') process.exit(1);
+  console.log('skipped');
   process.exit(77);
 }
 const chromiumPath = opt('--chromium') || process.env.CHROMIUM ||

@@ -10,7 +10,10 @@ web=$2/pelluvia-headless.js
 scripts=$3
 here=$(cd "$(dirname "$0")" && pwd)
 if [ ! -f "$web" ]; then
-  echo "no browser build in $2 (scripts/build-web.sh makes it): skipped"
+  echo "no browser build in $2 (scripts/build-web.sh makes it)"
+  # scripts/test.sh builds it and asks for these tests: there it is a failure, never a skip.
+  [ "${PELLUVIA_WEB_TESTS:-}" = required ] && exit 1
+  echo "skipped"
   exit 77
 fi
 work=$(mktemp -d)

@@ -30,7 +30,9 @@ bool AllOpaque(const SDL_Surface& s) {
 constexpr size_t kSmallBytes = 256 * 1024;
 constexpr float kChosenAtLeast = 0.8f;
 constexpr size_t kMinBudget = 16u << 20;
+#ifdef __GLIBC__
 constexpr size_t kTrimBytes = 1u << 20;
+#endif
 }  // namespace
 
 PictureCache::~PictureCache() {

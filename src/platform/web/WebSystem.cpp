@@ -14,7 +14,7 @@ EM_JS(void, PelluviaCopyText, (const char* text), {
   const fallback = () => {
     const area = document.createElement('textarea');
     area.value = value;
-    area.setAttribute('readonly', '');
+    area.setAttribute('readonly', "");
     area.style.position = 'fixed';
     area.style.opacity = '0';
     document.body.appendChild(area);
