@@ -103,12 +103,17 @@ struct FetchClient::Transfer {
 FetchClient::~FetchClient() { *alive_ = false; }
 
 void FetchClient::Submit(Request request, std::function<void(Response)> onDone) {
+  // The browser picks the peer and follows redirects itself: a request that must choose either is
+  // refused rather than sent unchecked.
+  const bool peerRule = request.allowPeer != nullptr || !request.followRedirects;
   const char* refusal = !PelluviaCanFetch()                         ? "web requests need a browser"
                         : !PelluviaFetchableUrl(request.url.c_str()) ? "not an http or https address"
+                        : peerRule                                   ? "the host's address is not one this request may reach"
                                                                       : nullptr;
   if (refusal) {
     Response r;
     r.error = refusal;
+    r.peerRefused = peerRule;
     finished_.emplace_back(std::move(onDone), std::move(r));
     return;
   }
