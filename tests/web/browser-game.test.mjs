@@ -13,7 +13,6 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
 
 const argv = process.argv.slice(2);
 const opt = (name) => {
@@ -27,6 +26,13 @@ if (!webDir || !existsSync(join(webDir, 'index.html'))) {
   if (process.env.PELLUVIA_WEB_TESTS === 'required') process.exit(1);
   console.log('skipped');
   process.exit(77);
+}
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch (e) {
+  console.error('FAILED playwright-core is missing: scripts/install-deps.sh installs it (npm ci in tests/web)');
+  process.exit(1);
 }
 const chromiumPath = opt('--chromium') || process.env.CHROMIUM ||
   ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => existsSync(p));
