@@ -138,6 +138,12 @@ TEST(CreatureFrames, JustAboveASizeTheTurnedCreatureIsStillMadeAtItsSize) {
   Creature creature(600.0f / 96 / 3, 17.0f);  // 96 px a world unit, the picture 3 units
   canvas.renderer().Draw(creature.world);
   EXPECT_GT(canvas.renderer().pictures().sizedBytes(), 0u);
+  // What is let go is counted off the budget as it was counted on: else the budget fills with
+  // pictures no longer held and every frame is made again.
+  creature.sprite->gameObject().transform.localScale = {0.2f, 0.2f, 0.2f};
+  for (int i = 0; i < 400; ++i) canvas.renderer().Draw(creature.world);
+  EXPECT_EQ(canvas.renderer().pictures().sizedCount(), 1u);
+  EXPECT_LE(canvas.renderer().pictures().sizedBytes(), 58u * 58u * 4u) << "only the small turned frame is held";
 }
 
 TEST(CreatureFrames, ASetNoLongerDrawnIsLetGo) {

@@ -195,7 +195,7 @@ PictureCache::SizedEntry* PictureCache::SizedEntryOf(const std::string& name, in
   e.serial = nextSerial_++;
   e.bytes = e.pixels ? static_cast<size_t>(e.pixels->h) * static_cast<size_t>(e.pixels->pitch) : bytes;
   e.used = frame_;
-  sizedBytes_ += bytes;
+  sizedBytes_ += e.bytes;
   return &(sized_[key] = e);
 }
 
