@@ -118,7 +118,8 @@ async function main() {
     for (const renderer of ['accelerated', 'software']) {
       const samples = [];
       for (let i = 0; i < runs; i++) {
-        const context = await openBrowser(join(work, `c${renderer}${i}`));
+        const profile = join(work, `c${renderer}${i}`);
+        const context = await openBrowser(profile);
         const page = context.pages()[0];
         await firstFrame(page, `${root}?lang=en&renderer=${renderer}`);
         for (let k = 0; k < 4 && (await page.evaluate(() => Module.dump().dialogs.length)); k++) {
@@ -127,7 +128,7 @@ async function main() {
           await page.waitForTimeout(300);
         }
         await page.waitForTimeout(2000);
-        const browserPid = findChromium();
+        const browserPid = findChromium(profile);
         const t0 = treeTicks(browserPid);
         const w0 = Date.now();
         await page.waitForTimeout(seconds * 1000);
@@ -146,21 +147,18 @@ async function main() {
   console.log(JSON.stringify(result, null, 2));
 }
 
-// The newest Chromium started by this script: the launched browser's process.
-function findChromium() {
-  let newest = 0;
-  let start = -1;
+// The browser process launched on `profile` (the one without a --type=): Debian's
+// /usr/bin/chromium is a wrapper that starts /usr/lib/chromium/chromium, so it is found by its
+// profile, never by the path it was started with. Without it the figures would be the machine's.
+function findChromium(profile) {
   for (const d of readdirSync('/proc')) {
     if (!/^\d+$/.test(d)) continue;
     try {
-      const cmd = readFileSync(`/proc/${d}/cmdline`, 'utf8');
-      if (!cmd.startsWith(chromiumPath) || !cmd.includes(work) || cmd.includes('--type=')) continue;
-      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
-      const began = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
-      if (began > start) { start = began; newest = Number(d); }
+      const argv = readFileSync(`/proc/${d}/cmdline`, 'utf8').split('\0');
+      if (argv.includes(`--user-data-dir=${profile}`) && !argv.some((a) => a.startsWith('--type='))) return Number(d);
     } catch (e) { /* gone */ }
   }
-  return newest;
+  throw new Error(`no Chromium process with the profile ${profile}`);
 }
 
 await main();
