@@ -1,6 +1,9 @@
-// Turning the creature's picture as the window draws it at 1080 x 1920 (131 pixels square), by
-// a new angle each time: our one pass, and SDL's software renderer's turning copy beside it.
+// Turning the creature's picture as the window draws it at 1080 x 1920 (131 pixels square, and
+// 580 grown to 60 days), by a new angle each time: our one pass, and SDL's software renderer's
+// turning copy beside it.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 #include "platform/Assets.h"
 #include "platform/render/PictureLoader.h"
@@ -12,13 +15,15 @@ namespace {
 
 struct Creature {
   PictureLoader loader{FindAssetRoot(), {}};
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_RGB888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  SDL_Surface* target;
+  SDL_Renderer* renderer;
   SDL_Surface* sized = nullptr;
-  Creature() {
+  explicit Creature(int size = 131)
+      : target(SDL_CreateRGBSurfaceWithFormat(0, size * 3, size * 3, 32, SDL_PIXELFORMAT_RGB888)),
+        renderer(SDL_CreateSoftwareRenderer(target)) {
     std::string error;
     LoadedSurface picture = loader.Load("kumanomi_0", error);
-    if (picture) sized = MakeSizedSurface(*picture, 131, 131, {255, 255, 255, 255}, false);
+    if (picture) sized = MakeSizedSurface(*picture, size, size, {255, 255, 255, 255}, false);
   }
   SDL_Texture* Straight() { return SDL_CreateTextureFromSurface(renderer, sized); }
   ~Creature() {
@@ -43,6 +48,29 @@ void BM_TurnTheCreature(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TurnTheCreature)->Unit(benchmark::kMicrosecond);
+
+// The turn alone, for the creature 60 days old (580 pixels across) at 1080 x 1920.
+void BM_TurnTheGrownCreature(benchmark::State& state) {
+  Creature c(580);
+  if (!c.sized) return state.SkipWithError("no creature picture");
+  Premultiply(*c.sized);
+  const SDL_Rect part = OpaquePart(*c.sized);
+  SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+      static_cast<Uint8*>(c.sized->pixels) + part.y * c.sized->pitch + part.x * 4, part.w, part.h, 32, c.sized->pitch,
+      SDL_PIXELFORMAT_ARGB8888);
+  const int side = static_cast<int>(std::ceil(std::hypot(part.w, part.h))) + 2;
+  SDL_Surface* turned = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+  double angle = 0;
+  for (auto _ : state) {
+    TurnPicture(*view, c.sized->w / 2.0 - part.x, c.sized->h / 2.0 - part.y, angle += 1.3, SDL_FLIP_NONE,
+                side / 2.0 + 0.3, side / 2.0 + 0.6, *turned);
+    benchmark::DoNotOptimize(turned->pixels);
+  }
+  state.counters["pixels"] = side * side;
+  SDL_FreeSurface(turned);
+  SDL_FreeSurface(view);
+}
+BENCHMARK(BM_TurnTheGrownCreature)->Unit(benchmark::kMicrosecond);
 
 void BM_TurnTheCreatureBySdl(benchmark::State& state) {
   Creature c;

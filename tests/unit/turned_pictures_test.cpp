@@ -1,9 +1,13 @@
 // Pictures turned by our own pass land where SDL's turning copy puts them, at every angle and
-// flip, centred where asked, with clean smoothed edges, and are made again only when the angle or place changes.
+// flip, centred where asked, with clean smoothed edges, and are made again only when the angle or place changes;
+// the fast pass gives what a plain per-pixel turn gives, to a level per channel.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <random>
 
 #include "platform/render/TurnedPictures.h"
 
@@ -113,6 +117,118 @@ TEST(TurnedPictures, LandWhereSdlTurnsThemWithCleanEdges) {
   SDL_DestroyRenderer(r);
   SDL_FreeSurface(target);
   SDL_FreeSurface(source);
+}
+
+// The turn done the plain way, every target pixel on its own: the four pixels around its source
+// point (clear outside the picture), bilinear per channel in 1/256, then the alpha divided back
+// out. The point steps in 16.16 along the row from the first pixel whose point comes within a
+// pixel of the picture, as the fast pass steps it, so both sample at the same weights.
+void TurnPlainly(const SDL_Surface& source, double pivotX, double pivotY, double angle, SDL_RendererFlip flip,
+                 double centreX, double centreY, SDL_Surface& target) {
+  const double rad = angle * M_PI / 180, c = std::cos(rad), s = std::sin(rad);
+  const double fx = (flip & SDL_FLIP_HORIZONTAL) ? -1 : 1, fy = (flip & SDL_FLIP_VERTICAL) ? -1 : 1;
+  const double du = fx * c, dv = -fy * s;
+  const long su = std::lround(du * 65536), sv = std::lround(dv * 65536);
+  auto texel = [&](long x, long y) -> Uint32 {
+    if (x < 0 || y < 0 || x >= source.w || y >= source.h) return 0;
+    return static_cast<const Uint32*>(source.pixels)[y * source.pitch / 4 + x];
+  };
+  // The first x whose point start + x * step, or the next one's, lies inside (0, size + 1).
+  auto firstNear = [&](double start, double step, int size) {
+    if (std::fabs(step) < 1e-9) return 0;
+    const double a = (0 - start) / step, b = (size + 1 - start) / step;
+    return static_cast<int>(std::clamp(std::floor(std::min(a, b)), -1.0, target.w + 1.0));
+  };
+  for (int y = 0; y < target.h; ++y)
+    for (int x = 0; x < target.w; ++x) {
+      const double dy = y + 0.5 - centreY, dx = 0.5 - centreX;
+      const double u0 = fx * (dx * c + dy * s) + pivotX - 0.5 + 1, v0 = fy * (-dx * s + dy * c) + pivotY - 0.5 + 1;
+      const int from = std::clamp(std::max({0, firstNear(u0, du, source.w), firstNear(v0, dv, source.h)}), 0, target.w);
+      const long u = std::lround((u0 + from * du) * 65536) + (x - from) * su;
+      const long v = std::lround((v0 + from * dv) * 65536) + (x - from) * sv;
+      Uint32 out = 0;
+      if (u > 0 && v > 0) {
+        const long x0 = u / 65536 - 1, y0 = v / 65536 - 1, wx = u / 256 % 256, wy = v / 256 % 256;
+        const Uint32 p[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1)};
+        int ch[4];
+        for (int k = 0; k < 4; ++k) {
+          auto at = [&](int i) { return static_cast<long>(p[i] >> (8 * k) & 0xFF); };
+          const long top = (at(0) * (256 - wx) + at(1) * wx) / 256, bottom = (at(2) * (256 - wx) + at(3) * wx) / 256;
+          ch[k] = static_cast<int>((top * (256 - wy) + bottom * wy) / 256);
+        }
+        const int a = ch[3];
+        if (a > 0)
+          for (int k = 0; k < 3; ++k) ch[k] = std::min(255, static_cast<int>(std::lround(ch[k] * 255.0 / a)));
+        else
+          ch[0] = ch[1] = ch[2] = 0;
+        out = static_cast<Uint32>(a) << 24 | static_cast<Uint32>(ch[2]) << 16 | static_cast<Uint32>(ch[1]) << 8 |
+              static_cast<Uint32>(ch[0]);
+      }
+      static_cast<Uint32*>(target.pixels)[y * target.pitch / 4 + x] = out;
+    }
+}
+
+// Premultiplied pixels of every kind: clear margins and holes, an opaque block, soft alpha.
+SDL_Surface* Speckled(int w, int h, unsigned seed) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  std::mt19937 random(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Uint32 kind = random() % 4;
+      const Uint32 a = kind == 0 ? 0 : kind == 1 ? 255 : random() % 256;
+      auto colour = [&] { return a ? random() % (a + 1) : 0; };
+      Uint32 p = a << 24 | colour() << 16 | colour() << 8 | colour();
+      if (w > 4 && (x == 0 || y == h - 1)) p = 0;
+      if (w > 4 && x > w / 2 && y < h / 3) p = 0xFF000000u | (x * 9u & 0xFF) << 16 | 0x80u << 8 | (y * 7u & 0xFF);
+      static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = p;
+    }
+  return s;
+}
+
+TEST(TurnedPictures, TurnAsAPlainPerPixelTurnDoes) {
+  struct Picture {
+    int w, h, targetW, targetH;  // a target smaller than the turned picture cuts it at the edges
+    double pivotX, pivotY;
+  };
+  const Picture pictures[] = {
+      {1, 1, 4, 4, 0.5, 0.5}, {2, 3, 6, 6, 1, 1.5}, {37, 23, 48, 48, 18.5, 11.5}, {37, 23, 20, 31, 10, 4},
+      {64, 40, 80, 80, 32, 20},
+  };
+  const SDL_RendererFlip flips[] = {SDL_FLIP_NONE, SDL_FLIP_HORIZONTAL, SDL_FLIP_VERTICAL,
+                                    static_cast<SDL_RendererFlip>(SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL)};
+  unsigned seed = 1;
+  int covered = 0;
+  for (const Picture& pic : pictures) {
+    SDL_Surface* source = Speckled(pic.w, pic.h, seed++);
+    SDL_Surface* fast = SDL_CreateRGBSurfaceWithFormat(0, pic.targetW, pic.targetH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, pic.targetW, pic.targetH, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (double angle : {0.0, 90.0, 33.7, 180.0, 251.3, -0.4})
+      for (SDL_RendererFlip flip : flips)
+        for (double fraction : {0.0, 0.125, 0.5, 0.99}) {
+          SCOPED_TRACE(::testing::Message() << pic.w << " x " << pic.h << " into " << pic.targetW << " x "
+                                            << pic.targetH << ", angle " << angle << ", flip " << flip
+                                            << ", fraction " << fraction);
+          const double cx = pic.targetW / 2 + fraction, cy = pic.targetH / 2 + fraction / 2;
+          TurnPicture(*source, pic.pivotX, pic.pivotY, angle, flip, cx, cy, *fast);
+          TurnPlainly(*source, pic.pivotX, pic.pivotY, angle, flip, cx, cy, *plain);
+          int worst = 0, where = -1;
+          for (int i = 0; i < pic.targetW * pic.targetH; ++i) {
+            const Uint32 a = static_cast<Uint32*>(fast->pixels)[i], b = static_cast<Uint32*>(plain->pixels)[i];
+            covered += b != 0;
+            for (int k = 0; k < 32; k += 8) {
+              const int d = std::abs(static_cast<int>(a >> k & 0xFF) - static_cast<int>(b >> k & 0xFF));
+              if (d > worst) worst = d, where = i;
+            }
+          }
+          EXPECT_LE(worst, 1) << "at pixel " << where % pic.targetW << ", " << where / pic.targetW << ": " << std::hex
+                              << static_cast<Uint32*>(fast->pixels)[where] << " against "
+                              << static_cast<Uint32*>(plain->pixels)[where];
+        }
+    SDL_FreeSurface(plain);
+    SDL_FreeSurface(fast);
+    SDL_FreeSurface(source);
+  }
+  EXPECT_GT(covered, 10000) << "the cases turn something";
 }
 
 }  // namespace

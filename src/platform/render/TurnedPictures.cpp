@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/render/DrawList.h"
 
@@ -51,6 +56,71 @@ inline Uint32 Straight(Uint32 p) {
   return a << 24 | ch((p >> 16) & 0xFF) << 16 | ch((p >> 8) & 0xFF) << 8 | ch(p & 0xFF);
 }
 
+// Two neighbouring pixels read as one (little-endian: the left one low), both opaque.
+constexpr Uint64 kOpaquePair = 0xFF000000FF000000ull;
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// The reciprocal split in 16-bit halves for the vector multiply, low half then high half, four
+// lanes each (blue, green, red, alpha); the alpha lane multiplies by one, so alpha stays as it is.
+struct alignas(16) ReciprocalLanes {
+  Uint16 of[256][8];
+  ReciprocalLanes() {
+    for (Uint32 a = 0; a < 256; ++a) {
+      const Uint32 k = kReciprocal.of[a];
+      const auto lo = static_cast<Uint16>(k & 0xFFFF), hi = static_cast<Uint16>(k >> 16);
+      for (int i = 0; i < 3; ++i) of[a][i] = lo, of[a][4 + i] = hi;
+      of[a][3] = 0, of[a][7] = 1;
+    }
+  }
+};
+const ReciprocalLanes kReciprocalLanes;
+
+// A weight f in 1/256 as the lanes that blend two pixels: 256 - f four times, then f four times.
+struct alignas(16) WeightLanes {
+  Uint16 of[256][8];
+  WeightLanes() {
+    for (Uint32 f = 0; f < 256; ++f)
+      for (int i = 0; i < 4; ++i) of[f][i] = static_cast<Uint16>(256 - f), of[f][4 + i] = static_cast<Uint16>(f);
+  }
+};
+const WeightLanes kWeightLanes;
+
+// Blend4 then Straight, the same integers four channels at once: each product fits 16 bits,
+// and the 16.16 reciprocal is applied as its two halves, with the same rounding. `top` and
+// `bottom` are the two pixels of each row, as loaded.
+inline Uint32 TurnedPixel(Uint64 top, Uint64 bottom, Uint32 fx, Uint32 fy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(top)), zero);
+  const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bottom)), zero);
+  const __m128i wx = _mm_load_si128(reinterpret_cast<const __m128i*>(kWeightLanes.of[fx]));
+  const __m128i wy = _mm_load_si128(reinterpret_cast<const __m128i*>(kWeightLanes.of[fy]));
+  const __m128i tw = _mm_mullo_epi16(t, wx), bw = _mm_mullo_epi16(b, wx);
+  // Across first (top row, bottom row), then down.
+  __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(tw, bw), _mm_unpackhi_epi64(tw, bw)), 8);
+  rows = _mm_mullo_epi16(rows, wy);
+  __m128i c = _mm_srli_epi16(_mm_add_epi16(rows, _mm_srli_si128(rows, 8)), 8);
+  // All four opaque: nothing to take out.
+  if ((top & bottom & kOpaquePair) == kOpaquePair)
+    return static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(c, zero)));
+  const int a = _mm_extract_epi16(c, 3);
+  // No channel above its alpha, as Straight's clamp gives.
+  c = _mm_min_epi16(c, _mm_shufflelo_epi16(c, 0xFF));
+  c = _mm_unpacklo_epi64(c, c);
+  const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kReciprocalLanes.of[a]));
+  const __m128i lo = _mm_mullo_epi16(c, k), hi = _mm_mulhi_epu16(c, k);
+  // c * k + 0x8000 >> 16, from c * high + the high half of c * low + its carry.
+  const __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_srli_si128(lo, 8), hi), _mm_srli_epi16(lo, 15));
+  return static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(s, zero)));
+}
+#else
+inline Uint32 TurnedPixel(Uint64 top, Uint64 bottom, Uint32 fx, Uint32 fy) {
+  const auto low = [](Uint64 pair) { return static_cast<Uint32>(pair); };
+  const auto high = [](Uint64 pair) { return static_cast<Uint32>(pair >> 32); };
+  const Uint32 p = Blend4(low(top), high(top), low(bottom), high(bottom), fx, fy);
+  return (top & bottom & kOpaquePair) == kOpaquePair ? p : Straight(p);
+}
+#endif
+
 // The first and one-past-last x of a row where start + x * step lies inside (low, high).
 void Span(double start, double step, double low, double high, int width, int& from, int& to) {
   if (std::fabs(step) < 1e-9) {  // constant along the row
@@ -75,10 +145,11 @@ void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double
   // Back from the turned picture into the source: the inverse of a clockwise turn, then the flip;
   // u and v step linearly along a row.
   const double du = fx * c, dv = -fy * s;
-  const int stride = source.pitch / 4;
+  const ptrdiff_t stride = source.pitch / 4;
   const auto* src = static_cast<const Uint32*>(source.pixels);
   auto texel = [&](int x, int y) -> Uint32 { return x < 0 || y < 0 || x >= w || y >= h ? 0 : src[y * stride + x]; };
   constexpr double kOne = 65536;
+  const auto su = static_cast<int32_t>(std::lround(du * kOne)), sv = static_cast<int32_t>(std::lround(dv * kOne));
   for (int y = 0; y < target.h; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target.pixels) + static_cast<ptrdiff_t>(y) * target.pitch);
     const double dy = y + 0.5 - centreY, dx = 0.5 - centreX;
@@ -91,27 +162,23 @@ void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double
     std::fill(row + to, row + target.w, 0u);
     auto u = static_cast<int32_t>(std::lround((u0 + from * du) * kOne));
     auto v = static_cast<int32_t>(std::lround((v0 + from * dv) * kOne));
-    const auto su = static_cast<int32_t>(std::lround(du * kOne)), sv = static_cast<int32_t>(std::lround(dv * kOne));
     for (int x = from; x < to; ++x, u += su, v += sv) {
-      if (u <= 0 || v <= 0) {
-        row[x] = 0;
-        continue;
-      }
       const int x0 = (u >> 16) - 1, y0 = (v >> 16) - 1;
       const Uint32 wx = static_cast<Uint32>(u >> 8) & 0xFF, wy = static_cast<Uint32>(v >> 8) & 0xFF;
-      Uint32 p;
-      if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
-        const Uint32* top = src + y0 * stride + x0;
+      if (static_cast<unsigned>(x0) < static_cast<unsigned>(w - 1) &&
+          static_cast<unsigned>(y0) < static_cast<unsigned>(h - 1)) {
+        const Uint32* at = src + y0 * stride + x0;
+        Uint64 top, bottom;
+        std::memcpy(&top, at, 8);
+        std::memcpy(&bottom, at + stride, 8);
         // Much of a picture's square is clear (around the creature's tentacles): nothing to blend.
-        if ((top[0] | top[1] | top[stride] | top[stride + 1]) == 0) {
-          row[x] = 0;
-          continue;
-        }
-        p = Blend4(top[0], top[1], top[stride], top[stride + 1], wx, wy);
+        row[x] = (top | bottom) == 0 ? 0 : TurnedPixel(top, bottom, wx, wy);
+      } else if (u <= 0 || v <= 0) {
+        row[x] = 0;
       } else {
-        p = Blend4(texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), wx, wy);
+        row[x] = Straight(
+            Blend4(texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), wx, wy));
       }
-      row[x] = Straight(p);
     }
   }
 }
