@@ -11,7 +11,7 @@ JOBS=${JOBS:-8}
 # binary package -> the source package it comes from
 PACKAGES=(zlib1g-dev libpng-dev libjpeg62-turbo-dev libsdl2-image-dev)
 
-key="$(clang --version | head -1)"
+key="$(clang --version | sed -n 1p)"
 for p in "${PACKAGES[@]}"; do key+=" $(dpkg-query -W -f='${source:Package}=${source:Version}' "$p")"; done
 key+=" asan+fuzzer 1"
 prefix="$CACHE/$(printf '%s' "$key" | sha256sum | cut -c1-16)"

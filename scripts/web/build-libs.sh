@@ -11,7 +11,8 @@ source scripts/web/packages.sh
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 JOBS=${JOBS:-$(nproc)}
 
-emcc_version=$(emcc --version | head -1 | sed 's/.*) \([0-9.]*\).*/\1/')
+# sed reads all of it: a reader that stops after one line can kill emcc with a broken pipe.
+emcc_version=$(emcc --version | sed -n '1s/.*) \([0-9.]*\).*/\1/p')
 KEY_DIR="$WEB_LIBS_DIR/emscripten-$emcc_version"
 PREFIX="$KEY_DIR/prefix"
 STAMPS="$KEY_DIR/stamps"
