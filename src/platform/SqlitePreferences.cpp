@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 namespace pelluvia {
 
@@ -19,6 +20,17 @@ namespace {
 constexpr int kSchemaVersion = 1;
 constexpr int kTypeInt = 0;
 constexpr int kTypeString = 1;
+
+// SQLite writes file format versions 1 and 2 only (bytes 18 and 19 of its header). Any other makes
+// it refuse to write the file, or to read it, which is damage, not a folder that cannot be written.
+bool HasFormatSqliteNeverWrote(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[20] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  if (std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+  auto known = [](unsigned char v) { return v == 1 || v == 2; };
+  return !known(header[18]) || !known(header[19]);
+}
 
 StoreTrouble TroubleOf(int primary, int sysErrno) {
   if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT) return StoreTrouble::DiskFull;
@@ -93,6 +105,7 @@ SqlitePreferences::Outcome SqlitePreferences::Failed(const char* what, int rc) {
   // Our statements are fixed: an error in them comes from what the file holds (no table of ours,
   // a schema format number SQLite never had).
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR) return Outcome::Damaged;
+  if (primary == SQLITE_READONLY && HasFormatSqliteNeverWrote(path_)) return Outcome::Damaged;
   trouble_ = TroubleOf(primary, sysErrno);
   return Outcome::Unavailable;
 }
@@ -126,6 +139,11 @@ SqlitePreferences::Outcome SqlitePreferences::OpenAndLoad() {
   if (Outcome o = Check(); o != Outcome::Ok) return o;
   if (Outcome o = UseWriteAheadLog(); o != Outcome::Ok) return o;
   writable_ = sqlite3_db_readonly(db_, "main") == 0;
+  if (!writable_ && HasFormatSqliteNeverWrote(path_)) {
+    spdlog::error("preference store: {} has a file format SQLite never wrote", path_);
+    values_.clear();
+    return Outcome::Damaged;
+  }
   if (!writable_) trouble_ = StoreTrouble::NotWritable;
   return Outcome::Ok;
 }

@@ -81,6 +81,14 @@ TEST(PreferenceBadFile, IsMovedAsideAndAFreshStoreStarts) {
          bytes.replace(44, 4, "Lite");
          WriteFile(p, bytes);
        }},
+      // Found by fuzz_prefs: a file format version SQLite never wrote makes it read-only (write
+      // version) or unreadable, which was taken for a folder that cannot be written.
+      {"file format versions SQLite never wrote", [](const std::string& p) {
+         MakeStore(p);
+         std::string bytes = ReadFile(p);
+         bytes[18] = '\xe0';
+         WriteFile(p, bytes);
+       }},
       {"foreign database", [](const std::string& p) {
          sqlite3* db = nullptr;
          sqlite3_open(p.c_str(), &db);
