@@ -110,9 +110,19 @@ async function until(page, fn, arg, what, timeout = 20000) {
 const dialogsOpen = (page) => page.evaluate(() => Module.dump().dialogs.length);
 
 // Clicks the middle of a button of the game, found where the game draws it.
+// A button still moving (the menu's rows slide in) is clicked where it comes to rest: on a slow
+// machine a click at where it was may miss it.
 async function press(page, name) {
   await until(page, (n) => !!Module.rectOf(n), name, `a button "${name}" on screen`);
-  const r = await page.evaluate((n) => Module.rectOf(n), name);
+  let r = await page.evaluate((n) => Module.rectOf(n), name);
+  for (let i = 0; i < 50; i++) {
+    await new Promise((done) => setTimeout(done, 100));
+    const now = await page.evaluate((n) => Module.rectOf(n), name);
+    if (!now) continue;
+    const still = now.x === r.x && now.y === r.y && now.w === r.w && now.h === r.h;
+    r = now;
+    if (still) break;
+  }
   await page.mouse.click(r.x + r.w / 2, r.y + r.h / 2);
 }
 
