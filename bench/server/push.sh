@@ -16,19 +16,8 @@ PG=${PG:-1}
 [ -x "$SERVER" ] || { echo "build $SERVER first (scripts/build.sh)" >&2; exit 1; }
 command -v wrk >/dev/null && command -v nginx >/dev/null || { echo "needs wrk and nginx" >&2; exit 1; }
 
-WORK=$(mktemp -d /tmp/pelluvia-push-bench-XXXXXX)
-chmod 755 "$WORK"
-PIDS=()
-cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null || true
-  [ "$PG" = 1 ] && bash scripts/start-test-postgres.sh stop "$WORK/pg" >/dev/null 2>&1 || true
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_up() { for _ in $(seq 1 200); do curl -fsS -o /dev/null "$1" 2>/dev/null && return 0; sleep 0.05; done; echo "no answer from $1" >&2; exit 1; }
+source bench/server/common.sh
+bench_workdir pelluvia-push-bench
 
 # The push service: 201 for every push, its arrival time logged in milliseconds.
 PUSH_PORT=$(free_port)
