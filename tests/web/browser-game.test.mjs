@@ -109,21 +109,40 @@ async function until(page, fn, arg, what, timeout = 20000) {
 }
 const dialogsOpen = (page) => page.evaluate(() => Module.dump().dialogs.length);
 
+// Two of the page's animation frames: the game draws in them, so a button seen before and after
+// has had a frame to move in (a slow machine may draw only a few a second).
+const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
 // Clicks the middle of a button of the game, found where the game draws it.
 // A button still moving (the menu's rows slide in) is clicked where it comes to rest: on a slow
-// machine a click at where it was may miss it.
-async function press(page, name) {
-  await until(page, (n) => !!Module.rectOf(n), name, `a button "${name}" on screen`);
-  let r = await page.evaluate((n) => Module.rectOf(n), name);
-  for (let i = 0; i < 50; i++) {
-    await new Promise((done) => setTimeout(done, 100));
-    const now = await page.evaluate((n) => Module.rectOf(n), name);
-    if (!now) continue;
-    const still = now.x === r.x && now.y === r.y && now.w === r.w && now.h === r.h;
-    r = now;
-    if (still) break;
+// machine a click at where it was may miss it. With `effect` (evaluated in the page), a click that
+// had none within a few seconds is made again, where the button is then.
+async function press(page, name, effect, what) {
+  for (let attempt = 1; ; attempt++) {
+    await until(page, (n) => !!Module.rectOf(n), name, `a button "${name}" on screen`);
+    let r = await page.evaluate((n) => Module.rectOf(n), name);
+    for (let i = 0, still = 0; i < 60 && still < 2; i++) {
+      await frames(page);
+      await new Promise((done) => setTimeout(done, 50));
+      const now = await page.evaluate((n) => Module.rectOf(n), name);
+      if (!now) continue;
+      still = now.x === r.x && now.y === r.y && now.w === r.w && now.h === r.h ? still + 1 : 0;
+      r = now;
+    }
+    await page.mouse.click(r.x + r.w / 2, r.y + r.h / 2);
+    if (!effect) return;
+    try {
+      await until(page, effect, null, what, 8000);
+      return;
+    } catch (e) {
+      if (attempt === 3) {
+        const d = await dump(page);
+        throw new Error(`${e.message} after ${attempt} clicks on "${name}" at ${JSON.stringify(r)}: ` +
+          `scene ${d.scene}, dialogs ${JSON.stringify(d.dialogs)}, texts ${JSON.stringify(Object.keys(d.texts))}`);
+      }
+      log(`press: "${name}" had no effect (${what}); again`);
+    }
   }
-  await page.mouse.click(r.x + r.w / 2, r.y + r.h / 2);
 }
 
 // Enter on the canvas: the player's key answers the top dialog.
@@ -195,8 +214,7 @@ async function main() {
 
   step = 'feed';
   const foodBefore = born.texts.food;
-  await press(page, 'food');
-  await until(page, () => Module.dump().pellets > 0, null, 'pellets in the tank');
+  await press(page, 'food', () => Module.dump().pellets > 0, 'pellets in the tank');
   await until(page, (before) => Module.dump().texts.food !== before, foodBefore, 'the food value rising', 60000)
     .catch(async (e) => { const d = await dump(page); throw new Error(`${e.message}: food ${d.texts.food}, ${d.pellets} pellets, creature ${JSON.stringify(d.creature)}`); });
   log('feed: food', foodBefore, '->', (await dump(page)).texts.food);
@@ -212,8 +230,8 @@ async function main() {
 
   step = 'rename in Japanese';
   const [labelBefore] = await regions(page, [[0, 0, 405, 720]]);
-  await press(page, 'menu');
-  await press(page, 'name');
+  await press(page, 'menu', () => !!Module.rectOf('name'), 'the menu open');
+  await press(page, 'name', () => !!Module.rectOf('ok'), 'the name panel open');
   await until(page, () => document.activeElement && document.activeElement.id === 'ime', null, 'the input method box taking the keyboard');
   for (let i = 0; i < 70; i++) await page.keyboard.press('Backspace');  // the name that is there
   const cdp = await context.newCDPSession(page);
