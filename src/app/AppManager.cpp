@@ -113,7 +113,9 @@ void AppManager::_startOrResume() {
     return;
   }
   if (state_ == STATE::START) {
-    growManager->updatePlayerSizeAndDispDialog();
+    // A creature made a moment ago by a reset has its welcome: "bigger by 0mm" would stand over it.
+    if (p->bornThisScene()) growManager->updatePlayerSizeOnly();
+    else growManager->updatePlayerSizeAndDispDialog();
     ServerNotice::Instance(world()).CheckServerNotice([ads = ComponentRef<AdManager>(adManager)](bool shown) {
       if (AdManager* a = ads.Get(); a && !shown) a->ShowDilaogAd(100);
     });

@@ -90,6 +90,7 @@ void GrowManager::updatePlayerSizeAndDispDialog() {
   IDialogService& dialogs = *world().services().dialogs;
   dialogs.SetLabels(d.NORMAL_DIALOG_SELECT_TEXT_1, d.NORMAL_DIALOG_SELECT_TEXT_2, d.NORMAL_DIALOG_SELECT_TEXT_3);
   dialogs.ShowMessage(title, message, [](bool) {});
+  growthDialogId_ = dialogs.lastShownId();
   Log::Info("{}", message);
   timeManager_->updateLastSaveDateString();
   _updatePlayerSize();
@@ -113,6 +114,9 @@ Routine GrowManager::_execIncrementPoolLv() { return _fadePoolChange(-1); }
 Routine GrowManager::_execResetPoolLv() { return _fadePoolChange(0); }
 
 void GrowManager::reset() {
+  // A growth message left unanswered would stand over the new creature's welcome.
+  if (growthDialogId_ >= 0) world().services().dialogs->Close(growthDialogId_);
+  growthDialogId_ = -1;
   timeManager_->_updateFirstSaveDateString();
   timeManager_->updateLastSaveDateString();
   _resrtPoolLv();

@@ -51,6 +51,7 @@ class GrowManager : public Component {
   Routine _fadePoolChange(int newLevelOrMinusOne);
   AppManager* appManager_ = nullptr;
   TimeManager* timeManager_ = nullptr;
+  long long growthDialogId_ = -1;  // the last "grew" message, closed with the life it was about
 };
 
 }  // namespace pelluvia

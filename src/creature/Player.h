@@ -51,6 +51,8 @@ class Player : public Component {
   void SetPlayerGraphic();
   std::string GetPlayerName() const;
   void SetPlayerName(const std::string& name);
+  // Made in this scene's start (a first launch or after a reset): it has not grown yet.
+  bool bornThisScene() const { return bornThisScene_; }
 
   // The squash of a tap for a creature of x scale `scaleX`: always within [0.85, 0.97].
   static float TapSquashFactor(float scaleX);
@@ -84,6 +86,8 @@ class Player : public Component {
   void Turn(float rot, float minRate, float maxRate);
   void SteerTowardsGoal();
   IPreferences& prefs() const;
+
+  bool bornThisScene_ = false;
 };
 
 }  // namespace pelluvia

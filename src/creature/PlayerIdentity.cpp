@@ -16,6 +16,7 @@ void Player::IdentityStart() {
     GoFoward();
     return;
   }
+  bornThisScene_ = true;
   prefs().SetInt(playerTypeSaveKey, 1);
   prefs().Save();
   SetPlayerName(Define::Instance().DEFAULA_PLAYE_NAME);

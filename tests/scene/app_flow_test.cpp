@@ -112,6 +112,7 @@ TEST_F(AppFlow, FirstDeathIsForgivenTheSecondEndsInAResetAndANewCreature) {
   auto dialogs = EventsOf("dialog");
   ASSERT_FALSE(dialogs.empty());
   EXPECT_EQ(dialogs[0]["title"], "Grow your Jellyfish!");
+  for (auto& shown : dialogs) EXPECT_NE(shown["title"], "Increased!") << "a new creature has not grown";
   auto d = Dump();
   EXPECT_EQ(d["prefs"]["playerName"], "Jellyfish");
   EXPECT_EQ(d["prefs"]["firstBootFlag"], 1);
@@ -182,18 +183,25 @@ TEST_F(AppFlow, ResumingDuringADeathOfDirtyWaterFindsItAtOnce) {
   EXPECT_EQ(game->dialogs().open().size(), 2u);
 }
 
-TEST_F(AppFlow, AnsweringOneDeathDialogClosesTheOthers) {
+TEST_F(AppFlow, AnsweringOneDeathDialogClosesTheOthersAndTheGrowthMessage) {
   Born();
-  Run("pref int DIE_COUNT_SAVE_KEY 1\npref string playerName Yura\nclock +3d\nrun 2");
+  // A later launch's growth message, left unanswered while the creature starves.
+  Run("pref int DIE_COUNT_SAVE_KEY 1\npref string playerName Yura\nclock +8h\nrelaunch\nrun 1");
+  ASSERT_EQ(game->dialogs().open().size(), 1u);
+  ASSERT_EQ(game->dialogs().open()[0].title, "Increased!");
+  Run("clock +3d\nrun 2");
   Run("pause\nresume\nframes 3\npause\nresume\nframes 3");
-  ASSERT_EQ(game->dialogs().open().size(), 3u);
+  ASSERT_EQ(game->dialogs().open().size(), 4u);
   events.clear();
-  Run("answer yes\nframes 3");
+  Run("key enter\nframes 3");  // the top one, as a player answers
   EXPECT_EQ(Count(States(), "RESET"), 1);
   // The new creature's welcome, and nothing left of the old life over it.
   ASSERT_FALSE(game->dialogs().open().empty());
   EXPECT_EQ(game->dialogs().open()[0].title, "Grow your Jellyfish!");
-  for (auto& d : game->dialogs().open()) EXPECT_EQ(d.text.find("has died"), std::string::npos) << d.text;
+  for (auto& d : game->dialogs().open()) {
+    EXPECT_EQ(d.text.find("has died"), std::string::npos) << d.text;
+    EXPECT_NE(d.title, "Increased!");
+  }
   EXPECT_EQ(App().state(), AppManager::STATE::NORMAL);
 }
 
