@@ -4,6 +4,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iterator>
+#include <vector>
+
 #include "platform/World.h"
 #include "platform/render/Capture.h"
 
@@ -73,6 +77,52 @@ TEST(TextFit, NamesInOtherScriptsAndEmojiDrawRealGlyphs) {
   EXPECT_NE(fonts.FaceFor(U'س', false), 0);
   EXPECT_NE(fonts.FaceFor(U'\U0001FABC', false), 0);
   EXPECT_EQ(fonts.FaceFor(U'ク', false), 0);
+}
+
+// The line breaks of a Japanese text are in no face: looking for them must not open every face of
+// the chain (megabytes and a dozen files for the first dialog).
+TEST(TextFit, LineBreaksOpenNoOtherFace) {
+  FontLibrary fonts;
+  TextRuns runs(fonts);
+  SDL_Surface* s = runs.Draw("育て方はとっても簡単です。\n水を交換しましょう。\r\n\tクラゲ", 24, false);
+  ASSERT_NE(s, nullptr);
+  EXPECT_GT(s->h, 2 * TTF_FontLineSkip(fonts.Get(24, false))) << "three lines";
+  SDL_FreeSurface(s);
+  for (int face = 1; face <= fonts.fallbackCount(); ++face)
+    EXPECT_FALSE(fonts.FallbackOf(face)->tried) << fonts.FallbackOf(face)->file;
+}
+
+// A face closed while no text needed it opens again on the next text, which looks as before.
+TEST(TextFit, IdleFacesCloseAndOpenAgainUnchanged) {
+  FontLibrary fonts;
+  TextRuns runs(fonts);
+  auto pixels = [&](const char* text, bool bold) {
+    SDL_Surface* s = runs.Draw(text, 26, bold);
+    EXPECT_NE(s, nullptr);
+    if (!s) return std::vector<Uint32>{};
+    std::vector<Uint32> out;
+    for (int y = 0; y < s->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      out.insert(out.end(), row, row + s->w);
+    }
+    SDL_FreeSurface(s);
+    return out;
+  };
+  const struct {
+    const char* text;
+    bool bold;
+  } cases[] = {{"20.000528mm", false}, {"メニュー", true}, {"ユラ\U0001FABC", false}, {"שלום", false}};
+  std::vector<std::vector<Uint32>> before;
+  for (const auto& c : cases) before.push_back(pixels(c.text, c.bold));
+  const auto now = FontLibrary::Clock::now();
+  EXPECT_FALSE(fonts.CloseIdle(now)) << "just used";
+  EXPECT_TRUE(fonts.CloseIdle(now + FontLibrary::kIdleClose + std::chrono::seconds(1)));
+  for (int face = 1; face <= fonts.fallbackCount(); ++face) EXPECT_FALSE(fonts.FallbackOf(face)->font);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    EXPECT_EQ(pixels(cases[i].text, cases[i].bold), before[i]);
+  }
+  EXPECT_FALSE(fonts.CloseIdle(FontLibrary::Clock::now())) << "opened again by the texts";
 }
 
 }  // namespace

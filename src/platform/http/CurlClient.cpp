@@ -122,6 +122,7 @@ struct Transfer {
       Curl()->easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OpenSocket);
       Curl()->easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
     }
+    if (Curl()->trustFolderOnly) Curl()->easy_setopt(easy, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     Curl()->easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSec * 1000));
     Curl()->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutSec * 1000));
     Curl()->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));

@@ -2,11 +2,32 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
 #include "platform/DynamicLibrary.h"
 
 namespace pelluvia::http {
 
 namespace {
+// "<8 hex digits>.<n>": an authority filed under the hash of its name, as OpenSSL looks it up.
+bool HashedName(const std::string& n) {
+  auto hex = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); };
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  return n.size() > 9 && n[8] == '.' && std::all_of(n.begin(), n.begin() + 8, hex) &&
+         std::all_of(n.begin() + 9, n.end(), digit);
+}
+
+bool HasHashedCertificates(const char* folder) {
+  if (!folder || !*folder) return false;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (HashedName(it->path().filename().string())) return true;
+  return false;
+}
+
 const CurlApi* Open() {
   std::string error;
   void* library = DynamicLibrary::Open("libcurl.so.4", error);
@@ -27,6 +48,11 @@ const CurlApi* Open() {
   if (!bind.ok() || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     dlclose(library);
     return nullptr;
+  }
+  if (CURL* probe = api.easy_init()) {
+    const char* folder = nullptr;
+    if (api.easy_getinfo(probe, CURLINFO_CAPATH, &folder) == CURLE_OK) api.trustFolderOnly = HasHashedCertificates(folder);
+    api.easy_cleanup(probe);
   }
   return &api;  // kept loaded for the life of the process
 }

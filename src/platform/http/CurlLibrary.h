@@ -22,6 +22,10 @@ struct CurlApi {
   CURLMcode (*multi_wakeup)(CURLM*);
   struct curl_slist* (*slist_append)(struct curl_slist*, const char*);
   void (*slist_free_all)(struct curl_slist*);
+  // The system's certificate folder holds the same authorities as its bundle, one file each under
+  // the hash of its name: trusting the folder alone loads the few a connection needs instead of
+  // parsing the whole bundle into memory. False when the folder has no such files.
+  bool trustFolderOnly = false;
 };
 
 // The library's functions, loaded and globally initialised once (thread-safe); null, with the

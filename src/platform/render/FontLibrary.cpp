@@ -63,19 +63,25 @@ FontLibrary::FontLibrary(FontFiles files) : fallbackRoot_(files.fallbackRoot.emp
   // Face 0 of the collection is the Japanese one. Nothing else touches SDL_ttf until Get() waits.
   faces_[0].opening = std::async(kOpening, [path = regular_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
   faces_[1].opening = std::async(kOpening, [path = bold_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
+  faces_[0].started = faces_[1].started = kHasThreads;
 }
 
 FontLibrary::~FontLibrary() {
   for (Fallback& f : fallbacks_)
     if (f.font) TTF_CloseFont(f.font);
   for (Face& f : faces_) {
-    if (!f.ready && f.opening.valid()) f.font = f.opening.get();
+    if (!f.ready && f.started && f.opening.valid()) f.font = f.opening.get();  // one not begun is dropped
     if (f.font) TTF_CloseFont(f.font);
   }
 }
 
+std::future<TTF_Font*> FontLibrary::OpenLater(const std::string& path) {
+  return std::async(std::launch::deferred, [path] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
+}
+
 TTF_Font* FontLibrary::Get(int pixelSize, bool bold) {
   Face& f = faces_[bold ? 1 : 0];
+  f.lastUse = Clock::now();
   if (!f.ready) {
     f.font = f.opening.get();
     f.ready = true;
@@ -89,7 +95,31 @@ TTF_Font* FontLibrary::Get(int pixelSize, bool bold) {
   return f.font;
 }
 
+bool FontLibrary::CloseIdle(Clock::time_point now) {
+  bool closed = false;
+  for (int i = 0; i < 2; ++i) {
+    Face& f = faces_[i];
+    // One opened at the start and never asked for is as idle as one unused since.
+    const bool opened = f.ready ? f.font != nullptr : f.started && f.opening.valid();
+    if (!opened || now - f.lastUse < kIdleClose) continue;
+    if (!f.ready) f.font = f.opening.get();
+    if (f.font) TTF_CloseFont(f.font);
+    f = Face{};
+    f.opening = OpenLater(i ? bold_ : regular_);
+    closed = true;
+  }
+  for (Fallback& f : fallbacks_) {
+    if (!f.font || now - f.lastUse < kIdleClose) continue;
+    TTF_CloseFont(f.font);
+    f.font = nullptr;
+    f.tried = false;  // opened again by the next character that needs it (faceOf_ still says which)
+    closed = true;
+  }
+  return closed;
+}
+
 TTF_Font* FontLibrary::OpenFallback(Fallback& f) {
+  f.lastUse = Clock::now();
   if (f.tried) return f.font;
   f.tried = true;
   const std::string path = fallbackRoot_ + f.file;
@@ -105,6 +135,8 @@ TTF_Font* FontLibrary::OpenFallback(Fallback& f) {
 }
 
 int FontLibrary::FaceFor(char32_t c, bool bold) {
+  // A line break or other control has no picture in any face: no use opening each to look.
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return 0;
   if (auto it = faceOf_.find(c); it != faceOf_.end()) return it->second;
   int face = 0;
   TTF_Font* primary = Get(24, bold);
@@ -122,14 +154,14 @@ int FontLibrary::FaceFor(char32_t c, bool bold) {
 
 void FontLibrary::ReplaceCjkFaces(const std::string& regular, const std::string& bold) {
   for (Face& f : faces_) {
-    if (!f.ready && f.opening.valid()) f.font = f.opening.get();
+    if (!f.ready && f.started && f.opening.valid()) f.font = f.opening.get();  // one not begun is dropped
     if (f.font) TTF_CloseFont(f.font);
     f = Face{};
   }
   regular_ = regular;
   bold_ = bold.empty() ? regular : bold;
-  faces_[0].opening = std::async(std::launch::deferred, [path = regular_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
-  faces_[1].opening = std::async(std::launch::deferred, [path = bold_] { return TTF_OpenFontIndex(path.c_str(), 24, 0); });
+  faces_[0].opening = OpenLater(regular_);
+  faces_[1].opening = OpenLater(bold_);
   faceOf_.clear();
   ++generation_;
 }

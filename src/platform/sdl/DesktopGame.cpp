@@ -1,6 +1,7 @@
 #include "platform/sdl/DesktopGame.h"
 
 #include <SDL_image.h>
+#include <malloc.h>
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
@@ -257,6 +258,8 @@ bool DesktopGame::Frame(double dt) {
   // builds and starts the new one before it is drawn.
   if (world_->scenePending()) return false;
   Draw();
+  // The faces' megabytes go back to the system: the allocator keeps freed memory otherwise.
+  if (fonts_->CloseIdle(FontLibrary::Clock::now())) malloc_trim(0);
   if (!firstFrameShown_) {
     firstFrameShown_ = true;
     // For the start-up benchmark: when the first frame reached the screen, in wall-clock time.
