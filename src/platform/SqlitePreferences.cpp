@@ -102,9 +102,12 @@ SqlitePreferences::Outcome SqlitePreferences::Failed(const char* what, int rc) {
   const int sysErrno = db_ ? sqlite3_system_errno(db_) : 0;
   spdlog::error("preference store: {} {}: {} (code {}{}{})", what, path_, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc),
                 extended, sysErrno ? ", " : "", sysErrno ? std::strerror(sysErrno) : "");
-  // Our statements are fixed: an error in them comes from what the file holds (no table of ours,
-  // a schema format number SQLite never had).
-  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR) return Outcome::Damaged;
+  // Our statements are fixed and our values small: an error in them comes from what the file holds
+  // (no table of ours, a schema format number SQLite never had, a stored length past SQLite's limit,
+  // a row id that is not a number).
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR || primary == SQLITE_TOOBIG ||
+      primary == SQLITE_MISMATCH)
+    return Outcome::Damaged;
   if (primary == SQLITE_READONLY && HasFormatSqliteNeverWrote(path_)) return Outcome::Damaged;
   trouble_ = TroubleOf(primary, sysErrno);
   return Outcome::Unavailable;

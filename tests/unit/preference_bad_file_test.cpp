@@ -89,6 +89,11 @@ TEST(PreferenceBadFile, IsMovedAsideAndAFreshStoreStarts) {
          bytes[18] = '\xe0';
          WriteFile(p, bytes);
        }},
+      // Found by fuzz_prefs: a stored length past SQLite's limit ("string or blob too big") was
+      // taken for a disk error, and the game refused to start on the file for good.
+      {"a stored length SQLite refuses to read", [](const std::string& p) {
+         WriteFile(p, ReadFile(PELLUVIA_TEST_DIR "/../fuzz/corpus/prefs/value-too-big-bfad7e8c"));
+       }},
       {"foreign database", [](const std::string& p) {
          sqlite3* db = nullptr;
          sqlite3_open(p.c_str(), &db);
