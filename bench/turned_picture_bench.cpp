@@ -42,7 +42,7 @@ void BM_TurnTheCreature(benchmark::State& state) {
   double angle = 0;
   for (auto _ : state) {
     auto piece = turned.Get(*c.sized, part, 1, angle += 1.3, SDL_FLIP_NONE, 200.3f, 200.6f);
-    SDL_RenderCopyF(c.renderer, piece.texture, nullptr, &piece.dst);
+    SDL_RenderCopyF(c.renderer, piece.texture, &piece.src, &piece.dst);
     SDL_RenderFlush(c.renderer);
     turned.Sweep();
   }

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/render/TurnedPictures.h"
 
@@ -74,7 +78,7 @@ TEST(TurnedPictures, LandWhereSdlTurnsThemWithCleanEdges) {
         SDL_RenderClear(r);
         const auto piece = turned.Get(*source, part, 1, angle, flip, cx, cy);
         ASSERT_TRUE(piece.texture);
-        SDL_RenderCopyF(r, piece.texture, nullptr, &piece.dst);
+        SDL_RenderCopyF(r, piece.texture, &piece.src, &piece.dst);
         SDL_RenderFlush(r);
         const Centroids ours = Measure(*target);
         // SDL places a turned copy by whole pixels, up to a pixel and a half off; ours is centred
@@ -117,6 +121,89 @@ TEST(TurnedPictures, LandWhereSdlTurnsThemWithCleanEdges) {
   SDL_DestroyRenderer(r);
   SDL_FreeSurface(target);
   SDL_FreeSurface(source);
+}
+
+// Soft pixels everywhere, none clear, premultiplied: the whole picture is its part.
+SDL_Surface* Gradient(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Uint32 a = 40 + (x * 5 + y * 3) % 216, r = a * x / w, b = a * y / h;
+      static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = a << 24 | r << 16 | (a / 2) << 8 | b;
+    }
+  return s;
+}
+
+// What a turned texture holds in its box.
+std::vector<Uint32> BoxPixels(SDL_Texture* texture, const SDL_Rect& box) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  std::vector<Uint32> out;
+  if (SDL_LockTexture(texture, &box, &pixels, &pitch) != 0) return out;
+  for (int y = 0; y < box.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch);
+    out.insert(out.end(), row, row + box.w);
+  }
+  SDL_UnlockTexture(texture);
+  return out;
+}
+
+TEST(TurnedPictures, TurningFrameByFrameWritesOverOneTextureWithTheNewPicture) {
+  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(canvas);
+  ASSERT_TRUE(r) << SDL_GetError();
+  SDL_Surface* frames[] = {Gradient(150, 110), Gradient(146, 114)};  // two frames of an animation, cropped apart
+  {
+    TurnedPictures turned(r);
+    // A texture known by its address and size, as another made at the same address differs in size.
+    std::tuple<SDL_Texture*, int, int> was{};
+    int made = 0;
+    std::set<std::pair<int, int>> boxes;
+    for (int frame = 0; frame < 24; ++frame) {
+      SCOPED_TRACE(::testing::Message() << "frame " << frame);
+      // A slow turn and glide, its animation frame changing every third frame.
+      SDL_Surface* source = frames[frame / 3 % 2];
+      const double angle = 20 + frame * 0.7;
+      const float cx = 200.25f + frame * 0.125f, cy = 190.5f - frame * 0.125f;
+      const SDL_Rect part{0, 0, source->w, source->h};
+      const auto piece = turned.Get(*source, part, 1 + frame / 3 % 2, angle, SDL_FLIP_NONE, cx, cy);
+      ASSERT_TRUE(piece.texture);
+      std::tuple<SDL_Texture*, int, int> texture{piece.texture, 0, 0};
+      SDL_QueryTexture(piece.texture, nullptr, nullptr, &std::get<1>(texture), &std::get<2>(texture));
+      made += texture != was;
+      was = texture;
+      EXPECT_EQ(piece.src.w, static_cast<int>(piece.dst.w));
+      EXPECT_EQ(piece.src.h, static_cast<int>(piece.dst.h));
+      boxes.insert({piece.src.w, piece.src.h});
+      // Its box holds this frame's picture, as a turn into a picture of the box's size gives it.
+      SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, piece.src.w, piece.src.h, 32, SDL_PIXELFORMAT_ARGB8888);
+      TurnPicture(*source, source->w / 2.0, source->h / 2.0, angle, SDL_FLIP_NONE, cx - piece.dst.x, cy - piece.dst.y,
+                  *expected);
+      const std::vector<Uint32> got = BoxPixels(piece.texture, piece.src);
+      ASSERT_EQ(got.size(), static_cast<size_t>(expected->w * expected->h));
+      int wrong = 0;
+      for (int i = 0; i < expected->w * expected->h; ++i) wrong += got[i] != static_cast<Uint32*>(expected->pixels)[i];
+      EXPECT_EQ(wrong, 0);
+      SDL_FreeSurface(expected);
+      turned.Sweep();
+      EXPECT_EQ(turned.size(), 1u);
+    }
+    EXPECT_GT(boxes.size(), 8u) << "the box changed size as it turned";
+    EXPECT_LE(made, 2) << "textures made for " << boxes.size() << " sizes of box";
+    // One much larger is not squeezed into it.
+    SDL_Surface* grown = Gradient(300, 220);
+    const auto big = turned.Get(*grown, {0, 0, 300, 220}, 3, 10, SDL_FLIP_NONE, 200, 200);
+    ASSERT_TRUE(big.texture);
+    int w = 0, h = 0;
+    SDL_QueryTexture(big.texture, nullptr, nullptr, &w, &h);
+    EXPECT_GE(big.src.w, 300);
+    EXPECT_GE(w, big.src.w);
+    EXPECT_GE(h, big.src.h);
+    SDL_FreeSurface(grown);
+  }
+  for (SDL_Surface* f : frames) SDL_FreeSurface(f);
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(canvas);
 }
 
 // The turn done the plain way, every target pixel on its own: the four pixels around its source

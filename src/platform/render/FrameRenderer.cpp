@@ -199,7 +199,8 @@ void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) 
         const auto piece = turned_.GetPart(*pixels, part, width, height, serial, angle,
                                            static_cast<SDL_RendererFlip>(flip), c.x, c.y);
         if (piece.texture) {
-          list_.Copy(piece.texture, piece.dst, AlphaOnly(mod), s->additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+          const SDL_Rect at{static_cast<int>(piece.dst.x), static_cast<int>(piece.dst.y), piece.src.w, piece.src.h};
+          list_.CopyPart(piece.texture, piece.src, at, AlphaOnly(mod), s->additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
           continue;
         }
       }

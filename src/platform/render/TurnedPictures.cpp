@@ -112,12 +112,46 @@ inline Uint32 TurnedPixel(Uint64 top, Uint64 bottom, Uint32 fx, Uint32 fy) {
   const __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_srli_si128(lo, 8), hi), _mm_srli_epi16(lo, 15));
   return static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(s, zero)));
 }
+
+// Two neighbouring turned pixels at once, the same integers as TurnedPixel for each: the blend
+// down and the alpha taken out share their registers, one pixel in each half.
+inline void TurnedPair(Uint64 topA, Uint64 bottomA, Uint64 topB, Uint64 bottomB, Uint32 fxA, Uint32 fyA, Uint32 fxB,
+                       Uint32 fyB, Uint32* out) {
+  const __m128i zero = _mm_setzero_si128();
+  auto lanes = [](const Uint16* of) { return _mm_load_si128(reinterpret_cast<const __m128i*>(of)); };
+  auto across = [&](Uint64 top, Uint64 bottom, Uint32 fx) {
+    const __m128i wx = lanes(kWeightLanes.of[fx]);
+    const __m128i t = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(top)), zero), wx);
+    const __m128i b = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bottom)), zero), wx);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(t, b), _mm_unpackhi_epi64(t, b)), 8);
+  };
+  const __m128i rowsA = _mm_mullo_epi16(across(topA, bottomA, fxA), lanes(kWeightLanes.of[fyA]));
+  const __m128i rowsB = _mm_mullo_epi16(across(topB, bottomB, fxB), lanes(kWeightLanes.of[fyB]));
+  // The first pixel in the low half, the second in the high half.
+  __m128i c = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(rowsA, rowsB), _mm_unpackhi_epi64(rowsA, rowsB)), 8);
+  if ((topA & bottomA & topB & bottomB & kOpaquePair) != kOpaquePair) {
+    const int a = _mm_extract_epi16(c, 3), b = _mm_extract_epi16(c, 7);
+    c = _mm_min_epi16(c, _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF));
+    const Uint16* ka = kReciprocalLanes.of[a];
+    const Uint16* kb = kReciprocalLanes.of[b];
+    auto half = [](const Uint16* of) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(of)); };
+    const __m128i kLow = _mm_unpacklo_epi64(half(ka), half(kb)), kHigh = _mm_unpacklo_epi64(half(ka + 4), half(kb + 4));
+    const __m128i lo = _mm_mullo_epi16(c, kLow);
+    c = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, kHigh), _mm_mulhi_epu16(c, kLow)), _mm_srli_epi16(lo, 15));
+  }
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(c, zero));
+}
 #else
 inline Uint32 TurnedPixel(Uint64 top, Uint64 bottom, Uint32 fx, Uint32 fy) {
   const auto low = [](Uint64 pair) { return static_cast<Uint32>(pair); };
   const auto high = [](Uint64 pair) { return static_cast<Uint32>(pair >> 32); };
   const Uint32 p = Blend4(low(top), high(top), low(bottom), high(bottom), fx, fy);
   return (top & bottom & kOpaquePair) == kOpaquePair ? p : Straight(p);
+}
+inline void TurnedPair(Uint64 topA, Uint64 bottomA, Uint64 topB, Uint64 bottomB, Uint32 fxA, Uint32 fyA, Uint32 fxB,
+                       Uint32 fyB, Uint32* out) {
+  out[0] = TurnedPixel(topA, bottomA, fxA, fyA);
+  out[1] = TurnedPixel(topB, bottomB, fxB, fyB);
 }
 #endif
 
@@ -148,6 +182,29 @@ void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double
   const ptrdiff_t stride = source.pitch / 4;
   const auto* src = static_cast<const Uint32*>(source.pixels);
   auto texel = [&](int x, int y) -> Uint32 { return x < 0 || y < 0 || x >= w || y >= h ? 0 : src[y * stride + x]; };
+  auto inside = [&](int32_t u, int32_t v) {
+    return static_cast<unsigned>((u >> 16) - 1) < static_cast<unsigned>(w - 1) &&
+           static_cast<unsigned>((v >> 16) - 1) < static_cast<unsigned>(h - 1);
+  };
+  auto weight = [](int32_t t) { return static_cast<Uint32>(t >> 8) & 0xFF; };
+  // The two pixels of the sample's row and the two below it.
+  auto load = [&](int32_t u, int32_t v, Uint64& top, Uint64& bottom) {
+    const Uint32* at = src + ((v >> 16) - 1) * stride + ((u >> 16) - 1);
+    std::memcpy(&top, at, 8);
+    std::memcpy(&bottom, at + stride, 8);
+  };
+  // One sample anywhere: inside the picture, at its edge, or past it.
+  auto one = [&](int32_t u, int32_t v) -> Uint32 {
+    const Uint32 wx = weight(u), wy = weight(v);
+    if (inside(u, v)) {
+      Uint64 top, bottom;
+      load(u, v, top, bottom);
+      return (top | bottom) == 0 ? 0 : TurnedPixel(top, bottom, wx, wy);
+    }
+    if (u <= 0 || v <= 0) return 0;
+    const int x0 = (u >> 16) - 1, y0 = (v >> 16) - 1;
+    return Straight(Blend4(texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), wx, wy));
+  };
   constexpr double kOne = 65536;
   const auto su = static_cast<int32_t>(std::lround(du * kOne)), sv = static_cast<int32_t>(std::lround(dv * kOne));
   for (int y = 0; y < target.h; ++y) {
@@ -162,24 +219,25 @@ void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double
     std::fill(row + to, row + target.w, 0u);
     auto u = static_cast<int32_t>(std::lround((u0 + from * du) * kOne));
     auto v = static_cast<int32_t>(std::lround((v0 + from * dv) * kOne));
-    for (int x = from; x < to; ++x, u += su, v += sv) {
-      const int x0 = (u >> 16) - 1, y0 = (v >> 16) - 1;
-      const Uint32 wx = static_cast<Uint32>(u >> 8) & 0xFF, wy = static_cast<Uint32>(v >> 8) & 0xFF;
-      if (static_cast<unsigned>(x0) < static_cast<unsigned>(w - 1) &&
-          static_cast<unsigned>(y0) < static_cast<unsigned>(h - 1)) {
-        const Uint32* at = src + y0 * stride + x0;
-        Uint64 top, bottom;
-        std::memcpy(&top, at, 8);
-        std::memcpy(&bottom, at + stride, 8);
-        // Much of a picture's square is clear (around the creature's tentacles): nothing to blend.
-        row[x] = (top | bottom) == 0 ? 0 : TurnedPixel(top, bottom, wx, wy);
-      } else if (u <= 0 || v <= 0) {
-        row[x] = 0;
-      } else {
-        row[x] = Straight(
-            Blend4(texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), wx, wy));
+    int x = from;
+    // Two at a time where both samples and their neighbours lie inside the picture.
+    for (; x + 1 < to; x += 2, u += 2 * su, v += 2 * sv) {
+      const int32_t u1 = u + su, v1 = v + sv;
+      if (!inside(u, v) || !inside(u1, v1)) {
+        row[x] = one(u, v), row[x + 1] = one(u1, v1);
+        continue;
       }
+      Uint64 topA, bottomA, topB, bottomB;
+      load(u, v, topA, bottomA);
+      load(u1, v1, topB, bottomB);
+      // Much of a picture's square is clear (around the creature's tentacles): nothing to blend.
+      if ((topA | bottomA | topB | bottomB) == 0) {
+        row[x] = row[x + 1] = 0;
+        continue;
+      }
+      TurnedPair(topA, bottomA, topB, bottomB, weight(u), weight(v), weight(u1), weight(v1), row + x);
     }
+    if (x < to) row[x] = one(u, v);
   }
 }
 
@@ -249,30 +307,28 @@ TurnedPictures::Turned TurnedPictures::Turn(const Uint8* partPixels, int partPit
   const Key key{serial, turn, static_cast<int>(flip), ex, ey};
   const SDL_FRect dst{static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
                       static_cast<float>(height)};
+  const SDL_Rect src{0, 0, width, height};
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.used = true;
-    return {it->second.texture, dst};
+    return {it->second.texture, src, dst};
   }
-  // A box of the same size the frame no longer uses is written over, rather than made anew.
-  Entry entry;
-  for (auto it = entries_.begin(); it != entries_.end(); ++it)
-    if (!it->second.used && it->second.width == width && it->second.height == height) {
-      entry = it->second;
-      entries_.erase(it);
-      TextureChanged(entry.texture);
-      break;
-    }
+  // The box changes by a few pixels as the picture turns or its frame changes: a texture the frame
+  // no longer uses is written over, and one is made a little larger than asked, so that turning
+  // does not make and free a large texture (its pages faulted in and cleared) every frame.
+  Entry entry = TakeUnused(width, height);
   if (!entry.texture) {
-    entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    constexpr int kStep = 32;
+    entry.width = (width + kStep - 1) / kStep * kStep;
+    entry.height = (height + kStep - 1) / kStep * kStep;
+    entry.texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, entry.width, entry.height);
     if (!entry.texture) return {};
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-    entry.width = width;
-    entry.height = height;
   }
   void* pixels = nullptr;
   int pitch = 0;
   SDL_Surface* target = nullptr;
-  if (SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch) == 0) {
+  if (SDL_LockTexture(entry.texture, &src, &pixels, &pitch) == 0) {
     target = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint8*>(partPixels), part.w, part.h, 32, partPitch,
                                                            SDL_PIXELFORMAT_ARGB8888);
@@ -288,7 +344,22 @@ TurnedPictures::Turned TurnedPictures::Turn(const Uint8* partPixels, int partPit
   }
   entry.used = true;
   entries_[key] = entry;
-  return {entry.texture, dst};
+  return {entry.texture, src, dst};
+}
+
+TurnedPictures::Entry TurnedPictures::TakeUnused(int width, int height) {
+  // Not much larger: the memory of one turned picture, not of the largest ever turned.
+  constexpr int kSlack = 64;
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    const Entry& e = it->second;
+    if (!e.used && e.width >= width && e.height >= height && e.width - width <= kSlack && e.height - height <= kSlack) {
+      Entry taken = e;
+      entries_.erase(it);
+      TextureChanged(taken.texture);
+      return taken;
+    }
+  }
+  return {};
 }
 
 void TurnedPictures::Sweep() {

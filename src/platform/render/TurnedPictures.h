@@ -35,6 +35,7 @@ class TurnedPictures {
 
   struct Turned {
     SDL_Texture* texture = nullptr;  // null when it cannot be made
+    SDL_Rect src{};                  // the part of the texture that holds it
     SDL_FRect dst{};                 // where it goes, whole pixels
   };
   // `source` (premultiplied) drawn centred on (centreX, centreY) in output pixels, turned and
@@ -55,9 +56,12 @@ class TurnedPictures {
               double angle, SDL_RendererFlip flip, float centreX, float centreY);
   struct Entry {
     SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the texture's; the turned box may be smaller
     bool used = true;
   };
+  // A texture the last frame used and this one has not, large enough for a width x height box
+  // and not much larger; taken out of the cache.
+  Entry TakeUnused(int width, int height);
   SDL_Renderer* renderer_;
   std::map<Key, Entry> entries_;
 };
