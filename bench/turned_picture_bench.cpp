@@ -3,7 +3,10 @@
 // turning copy beside it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/Assets.h"
 #include "platform/render/PictureLoader.h"
@@ -71,6 +74,45 @@ void BM_TurnTheGrownCreature(benchmark::State& state) {
   SDL_FreeSurface(view);
 }
 BENCHMARK(BM_TurnTheGrownCreature)->Unit(benchmark::kMicrosecond);
+
+// The same through the 24 frames of its animation in turn, as the window turns them: each frame's
+// pixels (1.2 MB) read again from further out than the processor's nearest caches.
+void BM_TurnTheGrownCreatureFrames(benchmark::State& state) {
+  PictureLoader loader{FindAssetRoot(), {}};
+  struct Frame {
+    SDL_Surface* sized = nullptr;
+    SDL_Surface* view = nullptr;
+    SDL_Rect part{};
+  };
+  std::vector<Frame> frames;
+  int side = 0;
+  for (int i = 0; i < 24; ++i) {
+    std::string error;
+    LoadedSurface picture = loader.Load("kumanomi_" + std::to_string(i), error);
+    if (!picture) return state.SkipWithError("no creature picture");
+    Frame f;
+    f.sized = MakeSizedSurface(*picture, 580, 580, {255, 255, 255, 255}, false);
+    if (!f.sized) return state.SkipWithError("no creature picture");
+    Premultiply(*f.sized);
+    f.part = OpaquePart(*f.sized);
+    f.view = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<Uint8*>(f.sized->pixels) + f.part.y * f.sized->pitch + f.part.x * 4,
+                                                f.part.w, f.part.h, 32, f.sized->pitch, SDL_PIXELFORMAT_ARGB8888);
+    side = std::max(side, static_cast<int>(std::ceil(std::hypot(f.part.w, f.part.h))) + 2);
+    frames.push_back(f);
+  }
+  SDL_Surface* turned = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+  double angle = 0;
+  size_t next = 0;
+  for (auto _ : state) {
+    const Frame& f = frames[next++ % frames.size()];
+    TurnPicture(*f.view, f.sized->w / 2.0 - f.part.x, f.sized->h / 2.0 - f.part.y, angle += 1.3, SDL_FLIP_NONE,
+                side / 2.0 + 0.3, side / 2.0 + 0.6, *turned);
+    benchmark::DoNotOptimize(turned->pixels);
+  }
+  SDL_FreeSurface(turned);
+  for (Frame& f : frames) SDL_FreeSurface(f.view), SDL_FreeSurface(f.sized);
+}
+BENCHMARK(BM_TurnTheGrownCreatureFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_TurnTheCreatureBySdl(benchmark::State& state) {
   Creature c;
