@@ -79,7 +79,7 @@ std::vector<std::string> TestStore::StoreArgs() const {
   if (backend_ == Backend::kPostgres) {
     args = {"--postgres", conninfo_};
   } else {
-    args = {"--db", dir_ + "/server.sqlite"};
+    args = {"--db", sqlitePath()};
   }
   args.push_back("--code-key-file");
   args.push_back(dir_ + "/code.key");

@@ -30,6 +30,9 @@ class TestStore {
   std::vector<std::string> StoreArgs() const;
   // Starts a server on this store; `extra` is added to its command line.
   std::unique_ptr<ServerProcess> Start(const std::vector<std::string>& extra = {});
+  // The PostgreSQL connection string, or the SQLite file, for opening the store in the test itself.
+  const std::string& conninfo() const { return conninfo_; }
+  std::string sqlitePath() const { return dir_ + "/server.sqlite"; }
   // The state folder of the private cluster (for scripts/start-test-postgres.sh), or empty.
   const std::string& privateCluster() const { return cluster_; }
   // Runs an admin subcommand on this store.

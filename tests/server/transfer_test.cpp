@@ -232,6 +232,48 @@ TEST_P(TransferTest, OfFiftyParallelRedeemsExactlyOneSucceeds) {
   EXPECT_EQ(notFound.load(), 49);
 }
 
+TEST_P(TransferTest, RacingRedeemsThroughBothServersSpendACodeForOneKeyOnly) {
+  StartServers({"--redeem-fail-limit", "0"});
+  // Per code: copies of one game's retry (one key) and strangers (a key each), at once, half
+  // through each server. Whichever key comes first has the code: all its copies get the record,
+  // every other key nothing.
+  constexpr int kCodes = 6;
+  constexpr int kCopies = 8;
+  constexpr int kStrangers = 8;
+  for (int c = 0; c < kCodes; ++c) {
+    const std::string code = IssueCode("abcde", "Kurage");
+    std::vector<std::string> keys(kCopies, std::string(32, 'a'));
+    for (int i = 0; i < kStrangers; ++i) keys.push_back(std::string(31, 'b') + "0123456789abcdef"[i]);
+    std::vector<int> status(keys.size());
+    std::vector<std::string> bodies(keys.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      threads.emplace_back([&, i] {
+        ServerProcess& server = i % 2 ? redeemer() : issuer();
+        const http::Response r = Get(server.root() + "dataTransfer_get" + kDefaultQuery + "&request_key=" + keys[i] +
+                                     "&code=" + UrlEscape(code));
+        status[i] = r.status;
+        bodies[i] = r.body;
+      });
+    }
+    for (auto& t : threads) t.join();
+    std::vector<std::string> winners;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      ASSERT_TRUE(status[i] == 200 || status[i] == 404) << status[i];
+      if (status[i] == 200) {
+        winners.push_back(keys[i]);
+        auto record = ParseDataTransferGetResult(bodies[i]);
+        ASSERT_TRUE(record && record->name);
+        EXPECT_EQ(*record->name, "Kurage");
+      }
+    }
+    ASSERT_FALSE(winners.empty()) << "code " << c;
+    EXPECT_EQ(std::count(winners.begin(), winners.end(), winners.front()), static_cast<long>(winners.size()))
+        << "one key only";
+    EXPECT_EQ(winners.size(), winners.front() == keys.front() ? size_t{kCopies} : size_t{1}) << "code " << c;
+  }
+}
+
 TEST_P(TransferTest, GuessingHitsTheLimitAndForwardingHeadersDoNotReset) {
   StartServers();
   const std::string good = IssueCode();

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "storage/postgres/PostgresQuery.h"
+
 namespace pelluvia::server::postgres {
 namespace {
 
@@ -192,51 +194,6 @@ CREATE INDEX push_reminders_by_subscription ON push_reminders(subscription, kind
 )sql",
 };
 
-using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
-
-Result Exec(PGconn* db, const char* sql) {
-  Result result(PQexec(db, sql), &PQclear);
-  const ExecStatusType status = PQresultStatus(result.get());
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    throw std::runtime_error(std::string("postgres: ") + PQerrorMessage(db));
-  }
-  return result;
-}
-
-// A parameter: text, or raw bytes sent in binary form (for bytea).
-struct Arg {
-  std::string value;
-  bool binary = false;
-  bool null = false;
-};
-
-Arg BytesOrNull(const std::string& bytes) { return {bytes, true, bytes.empty()}; }
-
-struct QueryError : std::runtime_error {
-  QueryError(const std::string& message, std::string state) : std::runtime_error(message), sqlState(std::move(state)) {}
-  std::string sqlState;
-};
-
-Result Run(PGconn* db, const char* name, const std::vector<Arg>& args) {
-  std::vector<const char*> values;
-  std::vector<int> lengths;
-  std::vector<int> formats;
-  for (const Arg& a : args) {
-    values.push_back(a.null ? nullptr : a.value.data());
-    lengths.push_back(static_cast<int>(a.value.size()));
-    formats.push_back(a.binary ? 1 : 0);
-  }
-  Result result(PQexecPrepared(db, name, static_cast<int>(args.size()), values.data(), lengths.data(),
-                               formats.data(), 0),
-                &PQclear);
-  const ExecStatusType status = PQresultStatus(result.get());
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
-    throw QueryError(std::string("postgres ") + name + ": " + PQerrorMessage(db), state ? state : "");
-  }
-  return result;
-}
-
 std::string Text(const Result& r, int row, int column) { return PQgetvalue(r.get(), row, column); }
 int64_t Int(const Result& r, int row, int column) { return std::stoll(PQgetvalue(r.get(), row, column)); }
 
@@ -273,8 +230,16 @@ class PostgresStore::Lease {
   PGconn* db_;
 };
 
+namespace {
+// Of the store's connections, one in eight writes groups (at least one). The database shares each
+// WAL flush among the commits that reach it meanwhile, so a few groups side by side fill the flushes
+// as well as one would, and run their statements on several backends instead of one.
+int WritersOf(int connections) { return std::max(1, connections / 8); }
+}  // namespace
+
 PostgresStore::PostgresStore(std::string conninfo, int connections)
-    : conninfo_(std::move(conninfo)), maxOpen_(static_cast<size_t>(connections > 0 ? connections : 1)) {
+    : conninfo_(std::move(conninfo)),
+      maxOpen_(static_cast<size_t>(std::max(1, connections - WritersOf(connections)))) {
   PGconn* first = Connect();
   try {
     Migrate(first);
@@ -283,9 +248,11 @@ PostgresStore::PostgresStore(std::string conninfo, int connections)
     throw;
   }
   PQfinish(first);  // pooled connections are made with their statements prepared
+  writer_ = std::make_unique<PostgresWriter>([this] { return ConnectPrepared(); }, WritersOf(connections));
 }
 
 PostgresStore::~PostgresStore() {
+  writer_.reset();
   for (PGconn* db : idle_) PQfinish(db);
 }
 
@@ -297,6 +264,19 @@ PGconn* PostgresStore::Connect() {
     throw std::runtime_error("postgres connect: " + message);
   }
   PQsetNoticeProcessor(db, [](void*, const char*) {}, nullptr);  // "already exists, skipping" and the like
+  return db;
+}
+
+PGconn* PostgresStore::ConnectPrepared() {
+  PGconn* db = Connect();
+  for (const Statement& s : kStatements) {
+    Result prepared(PQprepare(db, s.name, s.sql, 0, nullptr), &PQclear);
+    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+      std::string message = PQerrorMessage(db);
+      PQfinish(db);
+      throw std::runtime_error(std::string("postgres prepare ") + s.name + ": " + message);
+    }
+  }
   return db;
 }
 
@@ -312,16 +292,7 @@ PGconn* PostgresStore::Acquire() {
     ++open_;
   }
   try {
-    PGconn* db = Connect();
-    for (const Statement& s : kStatements) {
-      Result prepared(PQprepare(db, s.name, s.sql, 0, nullptr), &PQclear);
-      if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
-        std::string message = PQerrorMessage(db);
-        PQfinish(db);
-        throw std::runtime_error(std::string("postgres prepare ") + s.name + ": " + message);
-      }
-    }
-    return db;
+    return ConnectPrepared();
   } catch (...) {
     std::lock_guard lock(mutex_);
     --open_;
@@ -434,11 +405,10 @@ std::vector<PageViewCount> PostgresStore::PageViews(const std::string& fromDay, 
 }
 
 IssueOutcome PostgresStore::IssueCode(const NewCode& code) {
-  Lease db(*this);
   try {
-    Run(db.get(), "issue_code",
-        {{code.codeHash, true}, {code.userId}, {code.name}, {code.dateText}, {std::to_string(code.now)},
-         {std::to_string(code.expiresAt)}, BytesOrNull(code.issuerHash)});
+    writer_->Write({{"issue_code",
+                     {{code.codeHash, true}, {code.userId}, {code.name}, {code.dateText}, {std::to_string(code.now)},
+                      {std::to_string(code.expiresAt)}, BytesOrNull(code.issuerHash)}}});
   } catch (const QueryError& error) {
     if (error.sqlState == "23505") return IssueOutcome::kHashTaken;  // unique_violation
     throw;
@@ -447,16 +417,18 @@ IssueOutcome PostgresStore::IssueCode(const NewCode& code) {
 }
 
 std::optional<RedeemedCode> PostgresStore::RedeemCode(const RedeemAttempt& a) {
-  Lease db(*this);
   const std::string since = std::to_string(a.now - a.graceSeconds);
-  Result r = Run(db.get(), "redeem_code", {{a.codeHash, true}, {std::to_string(a.now)}, BytesOrNull(a.keyHash), {since}});
-  if (PQntuples(r.get()) == 0 && !a.keyHash.empty()) {
-    // The statement saw the code as it was when it began: a retry racing its own first attempt
-    // finds the key only in a fresh look.
-    r = Run(db.get(), "redeem_replay", {{a.codeHash, true}, BytesOrNull(a.keyHash), {since}});
+  std::vector<Call> calls{{"redeem_code", {{a.codeHash, true}, {std::to_string(a.now)}, BytesOrNull(a.keyHash), {since}}}};
+  if (!a.keyHash.empty()) {
+    // The first statement saw the code as it was when it began: a retry racing its own first
+    // attempt finds the key only in a fresh look, sent with it as it cannot wait for its answer.
+    calls.push_back({"redeem_replay", {{a.codeHash, true}, BytesOrNull(a.keyHash), {since}}});
   }
-  if (PQntuples(r.get()) == 0) return std::nullopt;
-  return RedeemedCode{Text(r, 0, 0), Text(r, 0, 1)};
+  std::vector<Result> results = writer_->Write(std::move(calls));
+  for (const Result& r : results) {
+    if (PQntuples(r.get()) > 0) return RedeemedCode{Text(r, 0, 0), Text(r, 0, 1)};
+  }
+  return std::nullopt;
 }
 
 int64_t PostgresStore::PurgeCodes(int64_t now, int64_t graceSeconds) {

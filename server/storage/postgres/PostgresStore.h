@@ -1,14 +1,17 @@
 // The shared back end: PostgreSQL through libpq, for several server processes on one database.
-// Each call borrows a connection from a bounded pool (callers wait when all are busy); every
-// statement is prepared on each connection.
+// Issues and redeems go to the process's group writer (one commit for all waiting at once); other
+// calls borrow a connection from a bounded pool (callers wait when all are busy). Every statement
+// is prepared on each connection.
 #pragma once
 #include <libpq-fe.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "storage/Store.h"
+#include "storage/postgres/PostgresWriter.h"
 
 namespace pelluvia::server::postgres {
 
@@ -42,6 +45,7 @@ class PostgresStore : public Store {
  private:
   class Lease;
   PGconn* Connect();
+  PGconn* ConnectPrepared();
   PGconn* Acquire();
   void Release(PGconn* connection, bool healthy);
 
@@ -51,6 +55,7 @@ class PostgresStore : public Store {
   std::mutex mutex_;
   std::condition_variable released_;
   std::vector<PGconn*> idle_;
+  std::unique_ptr<PostgresWriter> writer_;
 };
 
 }  // namespace pelluvia::server::postgres

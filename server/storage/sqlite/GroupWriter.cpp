@@ -1,6 +1,5 @@
 #include "storage/sqlite/GroupWriter.h"
 
-#include <stdexcept>
 #include <vector>
 
 namespace pelluvia::server::sqlite {
@@ -22,36 +21,19 @@ GroupWriter::GroupWriter(std::unique_ptr<Connection> connection)
 }
 
 GroupWriter::~GroupWriter() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
+  jobs_.Close();
   thread_.join();
 }
 
 void GroupWriter::Enqueue(std::function<void(Connection&)> work, std::function<void(std::exception_ptr)> done) {
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_) throw std::runtime_error("store is closing");
-    jobs_.push_back({std::move(work), std::move(done)});
-  }
-  wake_.notify_one();
+  jobs_.Push({std::move(work), std::move(done)});
 }
 
 void GroupWriter::Loop() {
   Connection& db = *connection_;
   for (;;) {
-    std::vector<Job> group;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;  // stopping and drained
-      while (!jobs_.empty() && group.size() < kMaxGroup) {
-        group.push_back(std::move(jobs_.front()));
-        jobs_.pop_front();
-      }
-    }
+    std::vector<Job> group = jobs_.TakeGroup(kMaxGroup);
+    if (group.empty()) return;  // closing and drained
     std::vector<std::exception_ptr> errors(group.size());
     std::exception_ptr groupError;
     try {

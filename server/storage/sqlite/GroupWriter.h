@@ -3,14 +3,13 @@
 // so each acknowledged write is durable and many writes share one sync. When the log has grown
 // past a bound, the writer waits for a checkpoint between two groups, so the log starts over.
 #pragma once
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <thread>
 
+#include "storage/GroupQueue.h"
 #include "storage/sqlite/SqliteConnection.h"
 
 namespace pelluvia::server::sqlite {
@@ -47,10 +46,7 @@ class GroupWriter {
 
   std::unique_ptr<Connection> connection_;
   int walFrames_ = 0;  // frames in the log after the last commit
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  bool stopping_ = false;
+  GroupQueue<Job> jobs_;
   std::thread thread_;
 };
 

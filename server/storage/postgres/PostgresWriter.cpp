@@ -1,0 +1,182 @@
+#include "storage/postgres/PostgresWriter.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace pelluvia::server::postgres {
+namespace {
+
+// Bounded so a group's replies fit in the socket buffers: the blocking sends of a pipeline never
+// wait for replies nobody reads yet. The server's workers are fewer than this anyway.
+constexpr size_t kMaxGroup = 128;
+// Another process's transaction in the way (a deadlock, a serialization failure) is no fault of
+// the write that met it: the whole group runs again, this many times at most.
+constexpr int kConflictRetries = 3;
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+bool IsConflict(const std::string& sqlState) { return sqlState.size() == 5 && sqlState.compare(0, 2, "40") == 0; }
+
+std::runtime_error Broken(PGconn* db, const std::string& what) {
+  return std::runtime_error("postgres " + what + ": " + PQerrorMessage(db));
+}
+
+void SendText(PGconn* db, const char* sql) {
+  if (!PQsendQueryParams(db, sql, 0, nullptr, nullptr, nullptr, nullptr, 0)) throw Broken(db, sql);
+}
+
+// The next reply of the pipeline. A statement's reply ends with a null result, the sync's does not.
+Result Next(PGconn* db, bool sync = false) {
+  Result result(PQgetResult(db), &PQclear);
+  if (!result) throw Broken(db, "reply");
+  // One statement, one result; the sync, its own mark: anything else is a stream gone wrong.
+  if (sync) {
+    if (PQresultStatus(result.get()) != PGRES_PIPELINE_SYNC) throw Broken(db, "sync");
+  } else if (PGresult* rest = PQgetResult(db)) {
+    PQclear(rest);
+    throw Broken(db, "reply");
+  }
+  return result;
+}
+
+bool Succeeded(const Result& r) {
+  const ExecStatusType status = PQresultStatus(r.get());
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+}  // namespace
+
+PostgresWriter::PostgresWriter(std::function<PGconn*()> connect, int writers) : connect_(std::move(connect)) {
+  for (int i = 0; i < std::max(writers, 1); ++i) threads_.emplace_back([this] { Loop(); });
+}
+
+PostgresWriter::~PostgresWriter() {
+  jobs_.Close();
+  for (std::thread& t : threads_) t.join();
+}
+
+std::vector<Result> PostgresWriter::Write(std::vector<Call> calls) {
+  Job job{std::move(calls), {}};
+  std::future<std::vector<Result>> answer = job.done.get_future();
+  jobs_.Push(std::move(job));
+  return answer.get();
+}
+
+void PostgresWriter::Loop() {
+  PGconn* db = nullptr;
+  for (;;) {
+    std::vector<Job> group = jobs_.TakeGroup(kMaxGroup);
+    if (group.empty()) break;  // closing and drained
+    RunGroup(db, group);
+  }
+  if (db) PQfinish(db);
+}
+
+namespace {
+
+struct Attempt {
+  std::vector<std::vector<Result>> results;  // each pending job's, in its calls' order
+  bool committed = false;
+  size_t failed = kNone;     // the job whose call the database refused
+  std::exception_ptr error;  // that refusal, or the group's own failure
+  std::string sqlState;
+};
+
+// BEGIN, every job's calls, COMMIT, one sync: one round trip and one commit for the group.
+template <class Jobs>
+Attempt RunOnce(PGconn* db, const Jobs& pending) {
+  SendText(db, "BEGIN");
+  for (const auto* job : pending) {
+    for (const Call& call : job->calls) {
+      const ArgArrays a(call.args);
+      if (!PQsendQueryPrepared(db, call.statement, a.count(), a.values.data(), a.lengths.data(), a.formats.data(), 0))
+        throw Broken(db, call.statement);
+    }
+  }
+  SendText(db, "COMMIT");
+  if (!PQpipelineSync(db)) throw Broken(db, "sync");
+
+  Attempt attempt;
+  attempt.results.resize(pending.size());
+  Result begin = Next(db);
+  if (!Succeeded(begin)) {
+    Check(db, "BEGIN", begin);
+  }
+  for (size_t i = 0; i < pending.size(); ++i) {
+    for (const Call& call : pending[i]->calls) {
+      Result r = Next(db);
+      if (Succeeded(r)) {
+        attempt.results[i].push_back(std::move(r));
+      } else if (PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED && attempt.failed == kNone) {
+        try {
+          Check(db, call.statement, r);
+        } catch (const QueryError& refused) {
+          attempt.failed = i;
+          attempt.sqlState = refused.sqlState;
+          attempt.error = std::current_exception();
+        }
+      }
+    }
+  }
+  Result commit = Next(db);
+  if (attempt.failed == kNone) {
+    if (Succeeded(commit)) {
+      attempt.committed = true;
+    } else {
+      attempt.error = std::make_exception_ptr(Broken(db, "COMMIT"));
+    }
+  }
+  Next(db, true);
+  if (!attempt.committed) {
+    // A refused statement leaves the transaction open and failed.
+    SendText(db, "ROLLBACK");
+    if (!PQpipelineSync(db)) throw Broken(db, "sync");
+    Next(db);
+    Next(db, true);
+  }
+  if (PQstatus(db) != CONNECTION_OK) throw Broken(db, "connection");
+  return attempt;
+}
+
+}  // namespace
+
+void PostgresWriter::RunGroup(PGconn*& db, std::vector<Job>& group) {
+  std::vector<Job*> pending;
+  for (Job& job : group) pending.push_back(&job);
+  int conflicts = 0;
+  while (!pending.empty()) {
+    Attempt attempt;
+    try {
+      if (!db) {
+        db = connect_();
+        if (!PQenterPipelineMode(db)) {
+          PQfinish(db);
+          db = nullptr;
+          throw std::runtime_error("postgres: no pipeline mode");
+        }
+      }
+      attempt = RunOnce(db, pending);
+    } catch (...) {
+      // The connection is lost or in an unknown state: these writes fail, the next group connects anew.
+      if (db) PQfinish(db);
+      db = nullptr;
+      for (Job* job : pending) job->done.set_exception(std::current_exception());
+      return;
+    }
+    if (attempt.committed) {
+      for (size_t i = 0; i < pending.size(); ++i) pending[i]->done.set_value(std::move(attempt.results[i]));
+      return;
+    }
+    if (attempt.failed == kNone) {
+      for (Job* job : pending) job->done.set_exception(attempt.error);
+      return;
+    }
+    if (IsConflict(attempt.sqlState) && ++conflicts <= kConflictRetries) continue;
+    // The others run again without the refused one; what it wrote was rolled back with the group.
+    pending[attempt.failed]->done.set_exception(attempt.error);
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(attempt.failed));
+  }
+}
+
+}  // namespace pelluvia::server::postgres
