@@ -151,11 +151,21 @@ TEST_F(DesktopReminders, NothingArrivesAfterAResume) {
   EXPECT_FALSE(server->WaitUntil([&] { return !Notified().empty(); }, std::max(untilDue, 0ms)));
 }
 
+// A process's command line, or "" for one that ended while it was read (the read then fails with
+// ESRCH, which the stream library throws on): the machine's other processes come and go.
+std::string CommandLineOf(const std::filesystem::path& proc) {
+  try {
+    return testing::ReadFile(proc.string() + "/cmdline");
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
+}
+
 // Helpers of this data folder alive now, by their command line.
 int HelpersOf(const std::string& dataDir) {
   int count = 0;
   for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
-    std::string cmdline = testing::ReadFile(proc.path().string() + "/cmdline");
+    std::string cmdline = CommandLineOf(proc.path());
     if (cmdline.find(std::string("--reminders\0--data\0", 19) + dataDir + '\0') != std::string::npos) ++count;
   }
   return count;
@@ -187,7 +197,7 @@ TEST_F(DesktopReminders, AFolderRemovedAndMadeAnewBetweenRunsKeepsOneHelper) {
 // A game on this data folder that is not its reminder helper, or 0.
 pid_t GameOn(const std::string& dataDir) {
   for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
-    std::string cmdline = testing::ReadFile(proc.path().string() + "/cmdline");
+    std::string cmdline = CommandLineOf(proc.path());
     if (cmdline.find(std::string("\0--data\0", 8) + dataDir + '\0') != std::string::npos &&
         cmdline.find(std::string("--reminders\0", 12)) == std::string::npos)
       return static_cast<pid_t>(std::atoi(proc.path().filename().c_str()));

@@ -50,7 +50,12 @@ std::string ReadLockText(const std::string& path) {
 // own yet: only a process that is a reminder helper is signalled.
 bool IsReminderHelper(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string cmdline{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string cmdline;
+  try {
+    cmdline.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return false;  // it ended while being read (ESRCH), which the stream library throws on
+  }
   return cmdline.find(std::string("--reminders\0", 12)) != std::string::npos;
 }
 }  // namespace
