@@ -1,19 +1,18 @@
 #include "ServerProcess.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "platform/http/CurlClient.h"
@@ -57,19 +56,6 @@ std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-int FreeLoopbackPort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(s);
-  return ntohs(addr.sin_port);
-}
-
 int RunProgramTo(const std::string& binary, const std::vector<std::string>& args, const std::string& outPath) {
   return WaitExit(SpawnProgram(binary, args, outPath));
 }
@@ -86,32 +72,43 @@ CommandResult RunServerCommand(const std::vector<std::string>& args) {
 }
 
 ServerProcess::ServerProcess(std::vector<std::string> args, std::string logPath) : logPath_(std::move(logPath)) {
-  // The port is free when chosen but another process may take it first: then try another.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (TryStart(args)) return;
-  }
-  throw std::runtime_error("pelluvia-server did not come up; log: " + logPath_);
+  if (!TryStart(args)) throw std::runtime_error("pelluvia-server did not come up; log: " + logPath_);
 }
 
+namespace {
+// The port the server says it listens on, in what it logged from `offset` on; 0 until it has.
+int ListeningPort(const std::string& logPath, size_t offset) {
+  const std::string log = ReadFile(logPath);
+  static constexpr std::string_view kLine = "listening on 127.0.0.1:";
+  const size_t at = offset < log.size() ? log.find(kLine, offset) : std::string::npos;
+  return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + kLine.size());
+}
+}  // namespace
+
 bool ServerProcess::TryStart(const std::vector<std::string>& args) {
-  port_ = FreeLoopbackPort();
+  // Port 0: the kernel gives the listener a port of its own. A port found free beforehand could
+  // be handed to another test's server meanwhile, whose /health would then answer for this one.
   std::vector<std::string> full = args;
   full.push_back("--listen");
-  full.push_back("127.0.0.1:" + std::to_string(port_));
+  full.push_back("127.0.0.1:0");
+  const size_t logStart = ReadFile(logPath_).size();
   pid_ = Spawn(full, logPath_);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // Generous: a starved machine may take long to start it, and one that comes up is never late.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   while (std::chrono::steady_clock::now() < giveUp) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       return false;
     }
-    http::Request probe;
-    probe.url = root() + "health";
-    probe.timeoutSec = 1.0;
-    probe.connectTimeoutSec = 1.0;
-    const http::Response health = http::CurlClient::Fetch(probe);
-    if (health.status == 200) return true;
+    if (port_ == 0) port_ = ListeningPort(logPath_, logStart);
+    if (port_ != 0) {
+      http::Request probe;
+      probe.url = root() + "health";
+      probe.timeoutSec = 1.0;
+      probe.connectTimeoutSec = 1.0;
+      if (http::CurlClient::Fetch(probe).status == 200) return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   kill(pid_, SIGKILL);

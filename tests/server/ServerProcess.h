@@ -1,4 +1,4 @@
-// The real pelluvia-server binary, started on a free loopback port for one test and stopped with
+// The real pelluvia-server binary, started on a loopback port of its own for one test and stopped with
 // SIGTERM at the end; plus its admin subcommands run to completion.
 #pragma once
 #include <sys/types.h>
@@ -20,7 +20,7 @@ int RunProgramTo(const std::string& binary, const std::vector<std::string>& args
 
 class ServerProcess {
  public:
-  // Starts the binary with `args` plus --listen on a free port; waits until /health answers.
+  // Starts the binary with `args` plus --listen on a port the kernel picks; waits until /health answers.
   ServerProcess(std::vector<std::string> args, std::string logPath);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
@@ -41,7 +41,6 @@ class ServerProcess {
   std::string logPath_;
 };
 
-int FreeLoopbackPort();
 std::string ReadFile(const std::string& path);
 
 }  // namespace pelluvia::servertest
