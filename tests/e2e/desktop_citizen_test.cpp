@@ -210,9 +210,13 @@ class DesktopCitizen : public ::testing::Test {
     posix_spawn_file_actions_destroy(&fa);
     return p;
   }
-  Window GameWindow() {
+  // The game's window once the game has begun its frames: until then it is still setting the
+  // window up (its minimum size comes with a resize to its own size), undoing a move made earlier.
+  Window GameWindow(const Process& game) {
     Window w = 0;
-    Eventually([&] { return display.Viewable(w = display.Find("pelluvia")); });
+    Eventually([&] {
+      return display.Viewable(w = display.Find("pelluvia")) && ReadAll(game.out).find("\"event\"") != std::string::npos;
+    });
     return w;
   }
 
@@ -222,7 +226,7 @@ class DesktopCitizen : public ::testing::Test {
 
 TEST_F(DesktopCitizen, ASecondLaunchBringsTheRunningWindowForwardAndExitsZero) {
   auto first = Start("first", "run 600\n");
-  Window w = GameWindow();
+  Window w = GameWindow(*first);
   ASSERT_TRUE(display.Viewable(w)) << ReadAll(first->err);
   XUnmapWindow(display.x(), w);  // as a window manager minimises it
   XSync(display.x(), False);
@@ -253,7 +257,7 @@ TEST_F(DesktopCitizen, ALaunchThatCannotBringTheRunningGameForwardSaysSoInABox) 
 
 TEST_F(DesktopCitizen, TheWindowComesBackWhereItWasLeftAndAsBig) {
   auto first = Start("first", "run 600\n");
-  Window w = GameWindow();
+  Window w = GameWindow(*first);
   ASSERT_TRUE(display.Viewable(w)) << ReadAll(first->err);
   const OwnDisplay::Rect moved{140, 60, 330, 590};
   ASSERT_NE(display.Geometry(w), moved);
@@ -264,7 +268,7 @@ TEST_F(DesktopCitizen, TheWindowComesBackWhereItWasLeftAndAsBig) {
   ASSERT_EQ(first->Wait(), std::optional<int>(0)) << ReadAll(first->err);
 
   auto again = Start("again", "run 600\n");
-  Window w2 = GameWindow();
+  Window w2 = GameWindow(*again);
   ASSERT_TRUE(display.Viewable(w2)) << ReadAll(again->err);
   EXPECT_EQ(display.Geometry(w2), moved);
   display.Close(w2);
