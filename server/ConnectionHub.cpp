@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 namespace pelluvia::server {
 namespace {
@@ -25,12 +26,17 @@ thread_local SteadyClock::time_point tRequestStart;
 
 constexpr size_t kReadChunk = 16 * 1024;
 constexpr size_t kFlushAbove = 64 * 1024;
+constexpr size_t kKeptAnswerRoom = 4 * 1024;
+// A connection's share of a worker before the others ready on it get theirs.
+constexpr size_t kTurnRequests = 32;
+constexpr size_t kTurnBytes = 256 * 1024;
 constexpr size_t kDrainBytes = 1 << 20;         // read and dropped after a refusal, at most
 constexpr milliseconds kLingerTime{1'000};      // how long a refused client may take to read it
 constexpr milliseconds kSweepEvery{100};
 constexpr uint64_t kListenerId = 0;
 constexpr uint64_t kWakeId = 1;
 constexpr size_t kWorkersPerSet = 2;
+constexpr int kEventsPerWait = 4;
 
 const char* Reason(int status) {
   switch (status) {
@@ -105,6 +111,10 @@ struct ConnectionHub::Connection {
   int peerPort = 0;
   bool counted = false;  // in perAddress_
   bool watched = false;  // registered with epoll
+  // Events seen since a worker took it; the worker that moved it from 0 owns it until it is back at 0.
+  std::atomic<int> turns{0};
+  // The peer has shut its side: the end of the stream may sit behind data read in a short read.
+  std::atomic<bool> hungUp{false};
   State state = State::kIdle;
   SteadyClock::time_point deadline;
   SteadyClock::time_point requestStart;
@@ -112,6 +122,9 @@ struct ConnectionHub::Connection {
   size_t need = 0;  // bytes of the whole request, once its head is judged
   size_t served = 0;
   size_t drained = 0;
+  std::string out;    // the answer being written; its room is kept for the next one
+  std::string local;  // our end's address, asked for once
+  int localPort = 0;
 };
 
 namespace {
@@ -120,8 +133,13 @@ namespace {
 // is flushed once per response, so a small answer leaves in one segment.
 class RequestStream : public httplib::Stream {
  public:
-  RequestStream(int fd, const std::string& in, const std::string& peer, int peerPort, milliseconds writeTimeout)
-      : fd_(fd), in_(in), peer_(peer), peerPort_(peerPort), writeTimeout_(writeTimeout) {}
+  // `out` keeps its room between answers; `local` is filled in the first time it is asked for.
+  RequestStream(int fd, const std::string& in, std::string& out, const std::string& peer, int peerPort,
+                std::string& local, int& localPort, milliseconds writeTimeout)
+      : fd_(fd), in_(in), out_(out), peer_(peer), peerPort_(peerPort), local_(local), localPort_(localPort),
+        writeTimeout_(writeTimeout) {
+    out_.clear();
+  }
 
   size_t consumed() const { return pos_; }
 
@@ -162,11 +180,13 @@ class RequestStream : public httplib::Stream {
     port = peerPort_;
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    ip.clear();
-    port = 0;
-    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ip = AddressText(addr, port);
+    if (local_.empty()) {
+      sockaddr_storage addr{};
+      socklen_t len = sizeof addr;
+      if (getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) local_ = AddressText(addr, localPort_);
+    }
+    ip = local_;
+    port = localPort_;
   }
   socket_t socket() const override { return fd_; }
 
@@ -174,10 +194,12 @@ class RequestStream : public httplib::Stream {
   int fd_;
   const std::string& in_;
   size_t pos_ = 0;
+  std::string& out_;
   const std::string& peer_;
   int peerPort_;
+  std::string& local_;
+  int& localPort_;
   milliseconds writeTimeout_;
-  std::string out_;
 };
 
 }  // namespace
@@ -191,7 +213,7 @@ ConnectionHub::ConnectionHub(HubLimits limits, Judge judge, Serve serve, OnRefus
   // One epoll set shared by every worker makes them queue on its lock; a set per few workers
   // does not. Connections are dealt out to the sets in turn.
   const size_t threads = std::max<size_t>(limits_.threads, 1);
-  const size_t sets = std::clamp<size_t>(threads / kWorkersPerSet, 1, 16);
+  const size_t sets = std::max<size_t>(threads / kWorkersPerSet, 1);
   for (size_t i = 0; i < sets; ++i) {
     const int ep = epoll_create1(EPOLL_CLOEXEC);
     epoll_event e{};
@@ -242,13 +264,14 @@ bool ConnectionHub::Trusted(const std::string& peer) const {
   return std::find(trusted_.begin(), trusted_.end(), peer) != trusted_.end();
 }
 
-void ConnectionHub::Arm(Connection& c) {
-  if (c.closed) return;
-  // One event at a time: nobody else touches the connection until it is armed again.
+void ConnectionHub::Watch(Connection& c) {
+  if (c.closed || c.watched) return;
+  // Edge-triggered, so it is registered once: an event means bytes arrived since the owner last
+  // found the socket empty.
   epoll_event e{};
-  e.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+  e.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
   e.data.u64 = c.id;
-  epoll_ctl(epolls_[c.set], c.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &e);
+  epoll_ctl(epolls_[c.set], EPOLL_CTL_ADD, c.fd, &e);
   c.watched = true;
 }
 
@@ -304,7 +327,7 @@ void ConnectionHub::Accept() {
       overCap = perAddress_[c->peer] > limits_.maxConnectionsPerAddress;
     }
     if (overCap) Refuse(*c, 429, {}, {});
-    Arm(*c);
+    Watch(*c);
   }
 }
 
@@ -346,25 +369,44 @@ void ConnectionHub::Linger(Connection& c) {
   c.deadline = SteadyClock::now() + kLingerTime;
 }
 
-void ConnectionHub::OnReadable(Connection& c) {
+bool ConnectionHub::OnReadable(Connection& c) {
+  size_t budget = kTurnRequests;
+  size_t taken = 0;
   char scratch[kReadChunk];
-  const ssize_t n = recv(c.fd, scratch, sizeof scratch, 0);
-  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Arm(c);
-  if (c.state == Connection::State::kLinger) {
-    c.drained += n > 0 ? static_cast<size_t>(n) : 0;
-    if (n <= 0 || c.drained > kDrainBytes) return Close(c);
-    return Arm(c);
+  for (;;) {
+    if (c.closed) return false;
+    Advance(c, budget);  // whole requests left from a turn cut short come first
+    if (c.closed) return false;
+    if (budget == 0 || taken >= kTurnBytes) return true;
+    const ssize_t n = recv(c.fd, scratch, sizeof scratch, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    // A short read emptied the socket, so bytes arriving after it raise a new edge; but an end of
+    // stream that came with them raises none, so after a hang-up reading goes on to the end.
+    const bool empty = n >= 0 && static_cast<size_t>(n) < sizeof scratch && !c.hungUp.load(std::memory_order_acquire);
+    if (c.state == Connection::State::kLinger) {
+      c.drained += n > 0 ? static_cast<size_t>(n) : 0;
+      if (n <= 0 || c.drained > kDrainBytes) Close(c);
+      if (empty) return false;
+      continue;
+    }
+    if (n <= 0) {  // gone: whatever whole requests it sent were answered above
+      Close(c);
+      return false;
+    }
+    taken += static_cast<size_t>(n);
+    c.in.append(scratch, static_cast<size_t>(n));
+    if (empty) {
+      Advance(c, budget);
+      return budget == 0 && !c.closed;
+    }
   }
-  if (n <= 0) return Close(c);  // gone before a whole request: nothing to answer
-  c.in.append(scratch, static_cast<size_t>(n));
-  Advance(c);
-  Arm(c);
 }
 
-void ConnectionHub::Advance(Connection& c) {
+void ConnectionHub::Advance(Connection& c, size_t& budget) {
   using State = Connection::State;
   for (;;) {
-    if (c.closed || c.state == State::kLinger) return;
+    if (c.closed || c.state == State::kLinger || budget == 0) return;
     const auto now = SteadyClock::now();
     if (c.state == State::kIdle || c.state == State::kHead) {
       if (c.in.empty()) {
@@ -415,6 +457,7 @@ void ConnectionHub::Advance(Connection& c) {
       c.deadline = std::max(c.deadline, now + limits_.headTimeout);
     }
     if (c.in.size() < c.need) return;
+    --budget;
     switch (ServeOne(c)) {
       case After::kClose:
         return Close(c);
@@ -429,7 +472,7 @@ void ConnectionHub::Advance(Connection& c) {
 }
 
 ConnectionHub::After ConnectionHub::ServeOne(Connection& c) {
-  RequestStream stream(c.fd, c.in, c.peer, c.peerPort, limits_.writeTimeout);
+  RequestStream stream(c.fd, c.in, c.out, c.peer, c.peerPort, c.local, c.localPort, limits_.writeTimeout);
   tCloseAfterResponse = false;
   tRequestStart = c.requestStart;
   const bool last = ++c.served >= limits_.keepAliveMaxRequests || stopping_;
@@ -439,6 +482,7 @@ ConnectionHub::After ConnectionHub::ServeOne(Connection& c) {
   } catch (...) {
   }
   const bool flushed = stream.Flush();
+  if (c.out.capacity() > kKeptAnswerRoom) std::string().swap(c.out);  // idle connections stay small
   c.in.erase(0, std::max(stream.consumed(), c.need));
   if (!flushed) return After::kClose;
   if (!keep || tCloseAfterResponse || last) return After::kLinger;
@@ -461,7 +505,6 @@ void ConnectionHub::Sweep() {
       if (!lock.owns_lock() || c->closed || now < c->deadline) continue;  // a busy one is being served
       if (c->state == State::kHead || c->state == State::kBody) {
         Refuse(*c, 408, {}, {});
-        Arm(*c);
       } else {
         Close(*c);
       }
@@ -469,10 +512,24 @@ void ConnectionHub::Sweep() {
   }
 }
 
+bool ConnectionHub::Turn(const ConnectionPtr& c) {
+  {
+    std::lock_guard lock(c->mutex);
+    if (c->closed) return false;  // owned for good: nothing will raise an event for it again
+    if (OnReadable(*c)) return true;
+  }
+  // Let go unless events came during the turn; then it goes round again, after the others.
+  int seen = 1;
+  if (c->turns.compare_exchange_strong(seen, 0, std::memory_order_acq_rel)) return false;
+  c->turns.store(1, std::memory_order_release);
+  return true;
+}
+
 void ConnectionHub::Work(int epoll) {
-  epoll_event events[4];
+  epoll_event events[kEventsPerWait];
+  std::deque<ConnectionPtr> again;  // owned here, with more to do after the others' turns
   while (!stopping_) {
-    const int n = epoll_wait(epoll, events, 4, -1);
+    const int n = epoll_wait(epoll, events, kEventsPerWait, again.empty() ? -1 : 0);
     for (int i = 0; i < n && !stopping_; ++i) {
       const uint64_t id = events[i].data.u64;
       if (id == kWakeId) break;
@@ -487,8 +544,15 @@ void ConnectionHub::Work(int epoll) {
         if (it == connections_.end()) continue;
         c = it->second;
       }
-      std::lock_guard lock(c->mutex);
-      if (!c->closed) OnReadable(*c);
+      if (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) c->hungUp.store(true, std::memory_order_release);
+      // Owned already (a turn in progress or due): its owner looks again before letting go.
+      if (c->turns.fetch_add(1, std::memory_order_acq_rel) != 0) continue;
+      if (Turn(c)) again.push_back(std::move(c));
+    }
+    for (size_t k = again.size(); k > 0 && !stopping_; --k) {
+      ConnectionPtr c = std::move(again.front());
+      again.pop_front();
+      if (Turn(c)) again.push_back(std::move(c));
     }
   }
 }

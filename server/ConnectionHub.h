@@ -1,10 +1,12 @@
-// Every open connection is watched by an epoll set that a few worker threads wait on, one event at
-// a time per connection. A worker that gets one reads what arrived without blocking; once a whole
-// request (head and any body it may carry) is buffered it serves it, otherwise it goes back to
-// waiting. Idle, slow and trickling clients therefore hold a few kilobytes each, never a thread. Refusals that need no
-// route (a head too large or too slow, a body too large, too many connections from one address)
-// are answered here, before any body is invited, and the connection is drained briefly before it
-// closes so the client reads the answer instead of a reset.
+// Every open connection is watched, edge-triggered, by one of several epoll sets, each waited on by
+// two workers; one worker at a time owns a connection. The owner reads what arrived without
+// blocking and serves each whole request (head and any body it may carry) as it is buffered, until
+// a read finds the socket empty, so a connection costs no epoll call per request. A turn is
+// capped, so a pipelining client takes its turn among the others. Idle, slow and trickling clients
+// hold a few kilobytes each, never a thread. Refusals that need no route (a head too large or too
+// slow, a body too large, too many connections from one address) are answered here, before any
+// body is invited, and the connection is drained briefly before it closes so the client reads the
+// answer instead of a reset.
 #pragma once
 #include <httplib.h>
 
@@ -75,16 +77,20 @@ class ConnectionHub {
   enum class After { kKeep, kClose, kLinger };
 
   void Work(int epoll);
+  // One turn of a connection the calling worker owns; false once the worker has let go of it.
+  bool Turn(const ConnectionPtr& c);
   void Sweep();
   void Accept();
   // The rest run with the connection's own lock held.
-  void OnReadable(Connection& c);
-  void Advance(Connection& c);
+  // Reads and serves until the socket is empty (false) or the turn's share is used (true).
+  bool OnReadable(Connection& c);
+  // Serves the buffered whole requests, at most `budget` of them.
+  void Advance(Connection& c, size_t& budget);
   After ServeOne(Connection& c);
   void Refuse(Connection& c, int status, std::string_view method, std::string_view path, const std::string& allow = {});
   void Linger(Connection& c);
   void Close(Connection& c);
-  void Arm(Connection& c);
+  void Watch(Connection& c);
   void ArmListener();
   bool Trusted(const std::string& peer) const;
 

@@ -141,8 +141,9 @@ int Serve(const ServerConfig& config, Store& store, const std::string& keyFile) 
 
 int main(int argc, char** argv) {
   // glibc gives each thread that allocates its own arena, and the freed memory of one arena is
-  // never reused by another: with many workers the heap only grows. A few shared arenas keep it flat.
-  mallopt(M_ARENA_MAX, 4);
+  // never reused by another: with many workers the heap only grows. A few shared arenas keep it
+  // flat; fewer than 16 and the busy workers queue on the arenas' locks.
+  mallopt(M_ARENA_MAX, 16);
   // The store holds players' names and birth dates: whatever this process creates (the data
   // folder, the database, its log, backups, the code key) is its owner's alone.
   umask(077);

@@ -1,6 +1,7 @@
 // The connection hub on its own, with a small route table of its own: a route that takes a body,
-// 100 Continue only for bodies it will take, pipelining, and clients that hold connections open
-// without finishing a request never keeping others from being served.
+// 100 Continue only for bodies it will take, pipelining, clients that hold connections open
+// without finishing a request never keeping others from being served, a pipelining client taking
+// its turn among the others, and a request that waits holding up no other connection.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,7 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,6 +57,18 @@ class HubTest : public ::testing::Test {
       res.set_content("got " + req.body, "text/plain");
     });
     server_->Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
+    server_->Get("/seq", [this](const httplib::Request& req, httplib::Response& res) {
+      ++seqServed_;
+      res.set_content("seq " + req.get_param_value("n") + ";", "text/plain");
+    });
+    // How many /seq requests were served before this one.
+    server_->Get("/after", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content("after " + std::to_string(seqServed_.load()) + ";", "text/plain");
+    });
+    server_->Get("/wait", [this](const httplib::Request&, httplib::Response& res) {
+      released_.wait();
+      res.set_content("waited", "text/plain");
+    });
     server_->set_payload_max_length(1024);
     port_ = server_->Bind("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
@@ -64,7 +81,67 @@ class HubTest : public ::testing::Test {
   std::unique_ptr<GuardedServer> server_;
   std::thread thread_;
   int port_ = 0;
+  std::atomic<size_t> seqServed_{0};
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
 };
+
+// Sends `total` pipelined "GET /seq?n=..." requests as fast as the server takes them, without
+// waiting for answers, while another thread reads the answers.
+class Pipeliner {
+ public:
+  Pipeliner(int port, size_t total) : socket_(ConnectLoopback(port)) {
+    reader_ = std::thread([this] {
+      char buffer[16384];
+      for (;;) {
+        const ssize_t n = recv(socket_, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        answers_.append(buffer, static_cast<size_t>(n));
+        started_ = true;
+      }
+    });
+    // Made whole first, so the server always finds more waiting until the very end.
+    for (size_t i = 0; i < total; ++i) requests_ += "GET /seq?n=" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    sender_ = std::thread([this] {
+      for (size_t sent = 0; sent < requests_.size();) {
+        const ssize_t n = send(socket_, requests_.data() + sent, requests_.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+      }
+    });
+  }
+  ~Pipeliner() {
+    Finish();
+    close(socket_);
+  }
+  bool started() const { return started_; }
+  // Waits for every request to be sent, then closes our side and reads the answers to the end.
+  const std::string& Finish() {
+    if (sender_.joinable()) sender_.join();
+    shutdown(socket_, SHUT_WR);  // the server answers what it has, then closes
+    if (reader_.joinable()) reader_.join();
+    return answers_;
+  }
+
+ private:
+  int socket_;
+  std::atomic<bool> started_{false};
+  std::string requests_;
+  std::string answers_;
+  std::thread sender_;
+  std::thread reader_;
+};
+
+// The "seq N;" bodies in `answers` run 0, 1, 2, ... without a gap; returns how many.
+size_t CountInOrder(const std::string& answers) {
+  size_t count = 0;
+  for (size_t at = answers.find("seq "); at != std::string::npos; at = answers.find("seq ", at + 1)) {
+    const std::string expected = "seq " + std::to_string(count) + ";";
+    if (answers.compare(at, expected.size(), expected) != 0) return count;
+    ++count;
+  }
+  return count;
+}
 
 HubLimits Small() {
   HubLimits limits;
@@ -168,6 +245,63 @@ TEST_F(HubTest, AHeadOrBodyPastItsDeadlineGets408) {
     EXPECT_EQ(reply.bytes.substr(0, reply.bytes.find("\r\n")), "HTTP/1.1 408 Request Timeout") << part;
     EXPECT_TRUE(reply.closedByServer) << part;
   }
+}
+
+// The number served before the "after N;" answer in `reply`, or npos.
+size_t ServedBefore(const std::string& reply) {
+  const size_t at = reply.find("after ");
+  return at == std::string::npos ? std::string::npos : std::stoul(reply.substr(at + 6));
+}
+
+TEST_F(HubTest, APipeliningClientTakesItsTurnAmongASlowClientAndAQuickOne) {
+  HubLimits limits = Small();
+  limits.threads = 1;  // one worker for every connection: only taking turns lets the others in
+  limits.keepAliveMaxRequests = 1'000'000;
+  Start(limits);
+  constexpr size_t kPipelined = 100'000;
+  Pipeliner pipeliner(port_, kPipelined);
+  while (!pipeliner.started()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  // A quick client, then a slow one sending its head a byte at a time, while the pipeliner's
+  // requests keep coming: each is served long before the pipeliner's backlog is.
+  const RawReply quick = RawExchange(port_, "GET /after HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 10'000);
+  const int slow = Connect(port_);
+  ASSERT_GE(slow, 0);
+  const std::string head = "GET /after HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  for (char byte : head) {
+    ASSERT_EQ(send(slow, &byte, 1, 0), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const std::string slowReply = ReadFor(slow, 10'000);
+  close(slow);
+  EXPECT_LT(ServedBefore(quick.bytes), kPipelined / 2) << quick.bytes;
+  EXPECT_NE(slowReply.find("after "), std::string::npos) << slowReply;
+
+  // Nothing of the pipeliner's was lost or reordered for letting the others in.
+  EXPECT_EQ(CountInOrder(pipeliner.Finish()), kPipelined);
+}
+
+TEST_F(HubTest, ARequestThatWaitsHoldsUpNoOtherConnection) {
+  HubLimits limits = Small();
+  limits.threads = 2;
+  Start(limits);
+  // Holds a worker until released.
+  auto waiting = std::async(std::launch::async, [this] {
+    return RawExchange(port_, "GET /wait HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 10'000);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Served while it waits: plain, with a body, pipelined.
+  const RawReply quick = RawExchange(port_, "GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 5'000);
+  const RawReply body = RawExchange(port_, "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nhi", 5'000);
+  const RawReply pipelined = RawExchange(port_,
+                                         "GET /seq?n=0 HTTP/1.1\r\nHost: x\r\n\r\n"
+                                         "GET /seq?n=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+                                         5'000);
+  release_.set_value();
+  EXPECT_NE(quick.bytes.find("pong"), std::string::npos) << quick.bytes;
+  EXPECT_NE(body.bytes.find("got hi"), std::string::npos) << body.bytes;
+  EXPECT_EQ(CountInOrder(pipelined.bytes), 2u) << pipelined.bytes;
+  EXPECT_NE(waiting.get().bytes.find("waited"), std::string::npos);
 }
 
 }  // namespace
