@@ -32,6 +32,19 @@ bool HasFormatSqliteNeverWrote(const std::string& path) {
   return !known(header[18]) || !known(header[19]);
 }
 
+// A record claiming a length in the gigabytes makes SQLite run out of memory reading a store of a
+// few pages: damage when the structure check finds it, true shortage of memory otherwise.
+bool FailsIntegrityCheck(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  bool damaged = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(st, 0);
+    damaged = !text || std::strcmp(reinterpret_cast<const char*>(text), "ok") != 0;
+  }
+  sqlite3_finalize(st);
+  return damaged;
+}
+
 StoreTrouble TroubleOf(int primary, int sysErrno) {
   if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT) return StoreTrouble::DiskFull;
   if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_CANTOPEN || primary == SQLITE_AUTH ||
@@ -109,6 +122,7 @@ SqlitePreferences::Outcome SqlitePreferences::Failed(const char* what, int rc) {
       primary == SQLITE_MISMATCH)
     return Outcome::Damaged;
   if (primary == SQLITE_READONLY && HasFormatSqliteNeverWrote(path_)) return Outcome::Damaged;
+  if (primary == SQLITE_NOMEM && db_ && FailsIntegrityCheck(db_)) return Outcome::Damaged;
   trouble_ = TroubleOf(primary, sysErrno);
   return Outcome::Unavailable;
 }

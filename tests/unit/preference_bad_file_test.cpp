@@ -89,10 +89,13 @@ TEST(PreferenceBadFile, IsMovedAsideAndAFreshStoreStarts) {
          bytes[18] = '\xe0';
          WriteFile(p, bytes);
        }},
-      // Found by fuzz_prefs: a stored length past SQLite's limit ("string or blob too big") was
-      // taken for a disk error, and the game refused to start on the file for good.
+      // Found by fuzz_prefs: a stored length past SQLite's limit ("string or blob too big", or "out
+      // of memory" below it) was taken for a disk error: the game refused to start on it for good.
       {"a stored length SQLite refuses to read", [](const std::string& p) {
          WriteFile(p, ReadFile(PELLUVIA_TEST_DIR "/../fuzz/corpus/prefs/value-too-big-bfad7e8c"));
+       }},
+      {"a stored length too big to hold in memory", [](const std::string& p) {
+         WriteFile(p, ReadFile(PELLUVIA_TEST_DIR "/../fuzz/corpus/prefs/value-out-of-memory-079e9bac"));
        }},
       {"foreign database", [](const std::string& p) {
          sqlite3* db = nullptr;
