@@ -164,7 +164,7 @@ TEST(TurnedPictures, TurningFrameByFrameWritesOverOneTextureWithTheNewPicture) {
       // A slow turn and glide, its animation frame changing every third frame.
       SDL_Surface* source = frames[frame / 3 % 2];
       const double angle = 20 + frame * 0.7;
-      const float cx = 200.25f + frame * 0.125f, cy = 190.5f - frame * 0.125f;
+      const float cx = 200.25f + frame * 0.25f, cy = 190.5f - frame * 0.25f;
       const SDL_Rect part{0, 0, source->w, source->h};
       const auto piece = turned.Get(*source, part, 1 + frame / 3 % 2, angle, SDL_FLIP_NONE, cx, cy);
       ASSERT_TRUE(piece.texture);
@@ -202,6 +202,55 @@ TEST(TurnedPictures, TurningFrameByFrameWritesOverOneTextureWithTheNewPicture) {
     SDL_FreeSurface(grown);
   }
   for (SDL_Surface* f : frames) SDL_FreeSurface(f);
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(canvas);
+}
+
+TEST(TurnedPictures, AGlideWithinAQuarterOfAPixelKeepsThePictureAndThePlaceAloneDecidesIt) {
+  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(canvas);
+  ASSERT_TRUE(r) << SDL_GetError();
+  SDL_Surface* source = Gradient(150, 110);
+  const SDL_Rect part{0, 0, 150, 110};
+  struct Step {
+    const char* what;
+    float dx, dy;
+    bool kept;
+  };
+  const Step steps[] = {
+      {"standing still", 0, 0, true},
+      {"a tenth of a pixel aside", 0.1f, 0, true},
+      {"a twentieth down and back", -0.05f, 0.05f, true},
+      {"across the next quarter aside", 0.15f, 0, false},
+      {"across the next quarter down", 0, -0.15f, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    TurnedPictures turned(r), fresh(r);
+    const auto before = turned.Get(*source, part, 1, 30, SDL_FLIP_NONE, 150.25f, 140.5f);
+    ASSERT_TRUE(before.texture);
+    const std::vector<Uint32> was = BoxPixels(before.texture, before.src);
+    turned.Sweep();  // the next frame
+    const float cx = 150.25f + step.dx, cy = 140.5f + step.dy;
+    const auto now = turned.Get(*source, part, 1, 30, SDL_FLIP_NONE, cx, cy);
+    const auto asked = fresh.Get(*source, part, 1, 30, SDL_FLIP_NONE, cx, cy);
+    ASSERT_TRUE(now.texture);
+    ASSERT_TRUE(asked.texture);
+    const std::vector<Uint32> got = BoxPixels(now.texture, now.src);
+    // What was drawn before does not matter: a frame drawn whole elsewhere shows the same.
+    EXPECT_EQ(got, BoxPixels(asked.texture, asked.src));
+    EXPECT_EQ(now.dst.x, asked.dst.x);
+    EXPECT_EQ(now.dst.y, asked.dst.y);
+    if (step.kept) {
+      EXPECT_EQ(now.texture, before.texture);
+      EXPECT_EQ(got, was) << "the picture turned before";
+      EXPECT_EQ(now.dst.x, before.dst.x);
+      EXPECT_EQ(now.dst.y, before.dst.y);
+    } else {
+      EXPECT_NE(got, was) << "turned again at its new place";
+    }
+  }
+  SDL_FreeSurface(source);
   SDL_DestroyRenderer(r);
   SDL_FreeSurface(canvas);
 }

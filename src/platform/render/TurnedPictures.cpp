@@ -291,12 +291,16 @@ TurnedPictures::Turned TurnedPictures::Turn(const Uint8* partPixels, int partPit
       const double tx = x * c - y * s, ty = x * s + y * c;
       minX = std::min(minX, tx), maxX = std::max(maxX, tx), minY = std::min(minY, ty), maxY = std::max(maxY, ty);
     }
-  // Whole pixels for the box, the rest of the centre's position (in eighths) inside it.
+  // Whole pixels for the box, the rest of the centre's position inside it in quarters of a pixel:
+  // the grown creature glides a few hundredths of a pixel a frame, and was turned again at every
+  // eighth it crossed, each such frame drawing its whole box again; a step of a quarter does not
+  // show, and the picture stays what the place alone gives, whatever was drawn before.
+  constexpr int kSteps = 4;
   auto place = [](double corner, int& start) {
     start = static_cast<int>(std::floor(corner));
-    int eighths = static_cast<int>(std::lround((corner - start) * 8));
-    if (eighths == 8) ++start, eighths = 0;
-    return eighths;
+    int steps = static_cast<int>(std::lround((corner - start) * kSteps));
+    if (steps == kSteps) ++start, steps = 0;
+    return steps;
   };
   const int offsetX = static_cast<int>(std::floor(minX)) - 1, offsetY = static_cast<int>(std::floor(minY)) - 1;
   const int width = static_cast<int>(std::ceil(maxX)) + 1 - offsetX, height = static_cast<int>(std::ceil(maxY)) + 1 - offsetY;
@@ -332,7 +336,8 @@ TurnedPictures::Turned TurnedPictures::Turn(const Uint8* partPixels, int partPit
     target = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint8*>(partPixels), part.w, part.h, 32, partPitch,
                                                            SDL_PIXELFORMAT_ARGB8888);
-    if (target && view) TurnPicture(*view, pivotX, pivotY, angle, flip, ex / 8.0 - offsetX, ey / 8.0 - offsetY, *target);
+    const double atX = static_cast<double>(ex) / kSteps - offsetX, atY = static_cast<double>(ey) / kSteps - offsetY;
+    if (target && view) TurnPicture(*view, pivotX, pivotY, angle, flip, atX, atY, *target);
     if (!view) SDL_FreeSurface(target), target = nullptr;
     SDL_FreeSurface(view);
     SDL_FreeSurface(target);

@@ -50,7 +50,7 @@ class TurnedPictures {
   size_t size() const { return entries_.size(); }
 
  private:
-  // Source serial, angle in 1/64 degree, flip, centre's fraction of a pixel in eighths.
+  // Source serial, angle in 1/64 degree, flip, centre's fraction of a pixel in quarters.
   using Key = std::tuple<uint64_t, long long, int, int, int>;
   Turned Turn(const Uint8* partPixels, int partPitch, const SDL_Rect& part, int wholeW, int wholeH, uint64_t serial,
               double angle, SDL_RendererFlip flip, float centreX, float centreY);
