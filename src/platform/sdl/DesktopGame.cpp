@@ -259,7 +259,11 @@ bool DesktopGame::Frame(double dt) {
   if (world_->scenePending()) return false;
   Draw();
   // The faces' megabytes go back to the system: the allocator keeps freed memory otherwise.
-  if (fonts_->CloseIdle(FontLibrary::Clock::now())) malloc_trim(0);
+  if (fonts_->CloseIdle(FontLibrary::Clock::now())) {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+  }
   if (!firstFrameShown_) {
     firstFrameShown_ = true;
     // For the start-up benchmark: when the first frame reached the screen, in wall-clock time.
