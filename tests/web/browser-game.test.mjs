@@ -117,7 +117,7 @@ const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimation
 // A button still moving (the menu's rows slide in) is clicked where it comes to rest: on a slow
 // machine a click at where it was may miss it. With `effect` (evaluated in the page), a click that
 // had none within a few seconds is made again, where the button is then.
-async function press(page, name, effect, what) {
+async function press(page, name, effect, what, arg = null) {
   for (let attempt = 1; ; attempt++) {
     await until(page, (n) => !!Module.rectOf(n), name, `a button "${name}" on screen`);
     let r = await page.evaluate((n) => Module.rectOf(n), name);
@@ -132,7 +132,7 @@ async function press(page, name, effect, what) {
     await page.mouse.click(r.x + r.w / 2, r.y + r.h / 2);
     if (!effect) return;
     try {
-      await until(page, effect, null, what, 8000);
+      await until(page, effect, arg, what, 8000);
       return;
     } catch (e) {
       if (attempt === 3) {
@@ -230,7 +230,10 @@ async function main() {
 
   step = 'rename in Japanese';
   const [labelBefore] = await regions(page, [[0, 0, 405, 720]]);
-  await press(page, 'menu', () => !!Module.rectOf('name'), 'the menu open');
+  // Open: texts on screen that were not there (the creature's own label is called "name" too).
+  const textsBefore = Object.keys((await dump(page)).texts);
+  await press(page, 'menu', (before) => Object.keys(Module.dump().texts).some((k) => !before.includes(k)), 'the menu open',
+    textsBefore);
   await press(page, 'name', () => !!Module.rectOf('ok'), 'the name panel open');
   await until(page, () => document.activeElement && document.activeElement.id === 'ime', null, 'the input method box taking the keyboard');
   for (let i = 0; i < 70; i++) await page.keyboard.press('Backspace');  // the name that is there
