@@ -1,5 +1,10 @@
 #include "platform/desktop/AutostartEntry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +70,30 @@ std::string AutostartEntryPath(const std::string& dataDir) {
 }
 
 namespace {
+// Held on the autostart folder itself while an entry is written or removed: unlike the data
+// folder's own locks, it is the same for a data folder and one made anew at its path.
+class AutostartFolderLock {
+ public:
+  // Without `create`, a missing folder is not made: it has no entry to remove.
+  explicit AutostartFolderLock(bool create) {
+    std::error_code ec;
+    if (create) std::filesystem::create_directories(AutostartFolder(), ec);
+    fd_ = ::open(AutostartFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    int rc;
+    do rc = ::flock(fd_, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+  }
+  ~AutostartFolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  AutostartFolderLock(const AutostartFolderLock&) = delete;
+  AutostartFolderLock& operator=(const AutostartFolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // The single entry earlier versions wrote for whichever folder scheduled last.
 void RemoveEarlierEntryOf(const std::string& dataDir) {
   const std::string earlier = AutostartFolder() + "/pelluvia-reminders.desktop";
@@ -91,6 +120,7 @@ std::string AutostartEntryText(const std::string& binary, const std::string& dat
 }
 
 bool EnsureAutostartEntry(const std::string& binary, const std::string& dataDir) {
+  AutostartFolderLock lock(true);
   RemoveEarlierEntryOf(dataDir);
   const std::string path = AutostartEntryPath(dataDir);
   const std::string text = AutostartEntryText(binary, dataDir);
@@ -98,8 +128,6 @@ bool EnsureAutostartEntry(const std::string& binary, const std::string& dataDir)
     std::ifstream in(path, std::ios::binary);
     if (in && std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == text) return true;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   if (!WriteFileAtomically(path, text)) {
     Log::Error("reminders: cannot write the autostart entry {}", path);
     return false;
@@ -108,7 +136,12 @@ bool EnsureAutostartEntry(const std::string& binary, const std::string& dataDir)
   return true;
 }
 
-void RemoveAutostartEntry(const std::string& dataDir) {
+void RemoveAutostartEntry(const std::string& dataDir, const std::function<bool()>& stillTheFolders) {
+  AutostartFolderLock lock(false);
+  if (stillTheFolders && !stillTheFolders()) {
+    Log::Info("reminders: {} was made anew; its autostart entry is its own", dataDir);
+    return;
+  }
   RemoveEarlierEntryOf(dataDir);
   std::error_code ec;
   if (std::filesystem::remove(AutostartEntryPath(dataDir), ec)) Log::Info("reminders: autostart entry removed");

@@ -2,6 +2,7 @@
 // folder, so two games on one account keep their own, and each goes once its folder's reminders
 // are all clear.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ std::string AutostartEntryText(const std::string& binary, const std::string& dat
 // Writes the folder's entry unless it already says exactly this; false when it cannot be written.
 // The one entry of earlier versions (pelluvia-reminders.desktop) goes when it names this folder.
 bool EnsureAutostartEntry(const std::string& binary, const std::string& dataDir);
-// Removes the folder's entry (and an earlier version's naming this folder).
-void RemoveAutostartEntry(const std::string& dataDir);
+// Removes the folder's entry (and an earlier version's naming this folder). With `stillTheFolders`,
+// only when it holds, asked under the lock every write and removal of the entries takes: the same
+// path made anew as another folder cannot have its entry written between the question and the removal.
+void RemoveAutostartEntry(const std::string& dataDir, const std::function<bool()>& stillTheFolders = {});
 
 }  // namespace pelluvia

@@ -176,6 +176,10 @@ FileLock::FileLock(const std::string& path, bool wait) {
 
 FileLock::~FileLock() { Release(); }
 
+void FileLock::Unlock() {
+  if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
+
 void FileLock::Release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -60,6 +60,9 @@ class FileLock {
   bool held() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   void Release();
+  // Lets others take the lock but keeps the file open, so that its identity (device and inode)
+  // cannot pass to a file made after this one is removed.
+  void Unlock();
 
  private:
   int fd_ = -1;

@@ -204,7 +204,22 @@ bool StillTheFoldersHelper(int lockFd, const std::string& lockPath) {
   return ::fstat(lockFd, &held) == 0 && ::stat(lockPath.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
          held.st_ino == now.st_ino;
 }
+
+// The folder's autostart entry is this helper's to remove: its lock file is still the one it held,
+// or the folder is gone (removed or moved away, not made again: an entry would start nothing).
+bool EntryStillItsOwn(int lockFd, const std::string& dataDir) {
+  std::error_code ec;
+  const bool gone = !std::filesystem::exists(dataDir, ec) && !ec;
+  return gone || StillTheFoldersHelper(lockFd, ReminderHelperLockPath(dataDir));
+}
+
+std::function<void()>& EndingHook() {
+  static std::function<void()> hook;
+  return hook;
+}
 }  // namespace
+
+void SetReminderHelperEndingHook(std::function<void()> hook) { EndingHook() = std::move(hook); }
 
 int RunReminderHelper(const std::string& dataDirGiven, const std::string& assetDir) {
   // Before any thread exists (GDBus starts one), so every thread leaves these to the signalfd.
@@ -253,9 +268,13 @@ int RunReminderHelper(const std::string& dataDirGiven, const std::string& assetD
       if (book.pending.empty() && !poster.AwaitsClicks(book, NowUnixMillis())) {
         // Let go of the helper lock first: a game waiting for the edit lock then starts a new one.
         // Its entry goes too, under the edit lock, so a game scheduling now writes it again after.
+        // The folder may be removed and made anew by now, with its entry written by its new game:
+        // asked under the entries' own lock, with the old lock file kept open so that a new one
+        // cannot take over its identity.
         WritePid(self->fd(), true);
-        self->Release();
-        RemoveAutostartEntry(dataDir);
+        self->Unlock();
+        if (EndingHook()) EndingHook()();
+        RemoveAutostartEntry(dataDir, [&] { return EntryStillItsOwn(self->fd(), dataDir); });
         Log::Info("reminders: nothing left; helper ends");
         return 0;
       }

@@ -6,11 +6,15 @@
 // still waiting for a click. When several of one kind are due at once, only the latest is shown
 // (see ReminderCatchUp.h).
 #pragma once
+#include <functional>
 #include <string>
 
 namespace pelluvia {
 
 // Returns the process exit code. `assetDir`: as for the game (empty: found).
 int RunReminderHelper(const std::string& dataDir, const std::string& assetDir);
+
+// For tests: runs when a helper has decided to end, before it removes the autostart entry.
+void SetReminderHelperEndingHook(std::function<void()> hook);
 
 }  // namespace pelluvia
