@@ -3,7 +3,6 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -11,6 +10,7 @@
 #include "push/PeerAddress.h"
 #include "push/PushMessage.h"
 #include "push/PushRules.h"
+#include "push/RetryAfter.h"
 
 namespace pelluvia::server {
 namespace {
@@ -26,13 +26,6 @@ constexpr int64_t kTokenLifetime = 12 * 3600;  // push services take at most a d
 constexpr int64_t kTokenReuse = 3600;
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
-
-// Retry-After in seconds (its date form is rare from push services and read as absent).
-int64_t RetryAfterSeconds(const std::string& value) {
-  int64_t seconds = 0;
-  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-  return ec == std::errc() && end == value.data() + value.size() ? seconds : 0;
-}
 
 }  // namespace
 
@@ -156,9 +149,9 @@ void PushSender::Settle(const DuePush& due, const http::Response& response) {
     spdlog::info("push: {} answered {}: the subscription is dropped", host,
                  response.peerRefused ? response.error : std::to_string(status));
   } else if ((status == 0 || status == 429 || status >= 500) && due.attempts + 1 < kMaxAttempts) {
-    int64_t delay = RetryAfterSeconds(response.Header("retry-after"));
-    if (delay <= 0) delay = int64_t{30} << due.attempts;
-    delay = std::clamp(delay, kMinRetrySeconds, kMaxRetrySeconds);
+    // The push service's own wish when it says one (a date passed: at once); our back-off otherwise.
+    const auto wished = RetryAfterSeconds(response.Header("retry-after"), Now());
+    const int64_t delay = std::clamp(wished.value_or(int64_t{30} << due.attempts), kMinRetrySeconds, kMaxRetrySeconds);
     outcome.kind = PushOutcome::Kind::kRetry;
     outcome.retryAt = Now() + delay;
     ++counts_.retried;

@@ -1,11 +1,13 @@
 // The pieces of Web Push on their own: the message encryption against the published example
 // (RFC 8291, appendix A) and the tests' own decryption of it, base64url, the endpoint rules and
-// which peer addresses a push may reach.
+// which peer addresses a push may reach, and how a push service's Retry-After is read.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
 #include <ctime>
+#include <limits>
+#include <optional>
 
 #include "PushReceiver.h"
 #include "push/Base64Url.h"
@@ -13,6 +15,7 @@
 #include "push/PushCrypto.h"
 #include "push/PushMessage.h"
 #include "push/PushRules.h"
+#include "push/RetryAfter.h"
 #include "push/VapidKey.h"
 
 namespace pelluvia::servertest {
@@ -162,6 +165,55 @@ TEST(PeerAddress, OnlyPublicAddressesAreReached) {
     EXPECT_EQ(IsReachablePeer(a, false), c.allowed) << c.address;
     EXPECT_EQ(IsReachablePeer(a, true), c.allowedWithLoopback) << c.address;
   }
+}
+
+TEST(RetryAfter, DeltaSecondsAndAllThreeDateFormsAreRead) {
+  const int64_t now = 1792567680;  // Wed, 21 Oct 2026 07:28:00 GMT
+  const std::optional<int64_t> absent;
+  struct Case {
+    const char* value;
+    std::optional<int64_t> seconds;
+  } cases[] = {
+      {"120", 120},
+      {" 120\t", 120},
+      {"0", 0},
+      {"99999999999999999999999", std::numeric_limits<int64_t>::max()},
+      {"Wed, 21 Oct 2026 07:29:30 GMT", 90},
+      {"Wednesday, 21-Oct-26 07:29:30 GMT", 90},
+      {"Wed Oct 21 07:29:30 2026", 90},
+      {"Wed Oct  1 07:28:00 2026", 0},  // a one-digit day after a space, and passed
+      {"Wed, 21 Oct 2026 07:28:00 GMT", 0},
+      {"Sun, 06 Nov 1994 08:49:37 GMT", 0},  // past: at once
+      {"Fri, 21 Oct 2046 07:28:00 GMT", int64_t{7305} * 86400},
+      {"", absent},
+      {"-5", absent},
+      {"1.5", absent},
+      {"soon", absent},
+      {"Wed, 21 Oct 2026 07:29:30 UTC", absent},
+      {"Wed, 21 Oct 2026 07:29:30 GMT trailing", absent},
+      {"wed, 21 oct 2026 07:29:30 GMT", absent},  // the names are case-sensitive
+      {"Wed, 32 Oct 2026 07:29:30 GMT", absent},
+      {"Wed, 29 Feb 2026 07:29:30 GMT", absent},
+      {"Wed, 21 Oct 2026 24:00:00 GMT", absent},
+      {"Wed, 21 Oct 26 07:29:30 GMT", absent},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RetryAfterSeconds(c.value, now), c.seconds) << "\"" << c.value << "\"";
+}
+
+TEST(RetryAfter, HttpDatesNameTheirMomentAndTwoDigitYearsLookBackFromNow) {
+  const int64_t now = 1792567680;  // in 2026
+  struct Case {
+    const char* date;
+    int64_t unix;
+  } cases[] = {
+      {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
+      {"Sunday, 06-Nov-94 08:49:37 GMT", 784111777},
+      {"Sun Nov  6 08:49:37 1994", 784111777},
+      {"Thu, 29 Feb 2024 00:00:00 GMT", 1709164800},
+      {"Wednesday, 01-Jan-76 00:00:00 GMT", 3345062400},  // 2076: 50 years ahead at most
+      {"Saturday, 01-Jan-77 00:00:00 GMT", 220924800},    // 2077 would be further: 1977
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseHttpDate(c.date, now), std::optional<int64_t>(c.unix)) << c.date;
 }
 
 }  // namespace
