@@ -10,7 +10,6 @@
 // scripts/test.sh sets it): then that is a failure.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -48,20 +47,30 @@ function check(ok, what) {
   if (!ok) throw new Error(`${step}: ${what}`);
 }
 
-async function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
+// Port 0: the server takes a port of the kernel's and says which. A port found free beforehand and
+// let go could be taken by another test's server before this one binds it.
+async function startServer() {
+  server = spawn(serverBinary, ['--listen', '127.0.0.1:0', '--db', join(work, 'server.sqlite'), '--web', webDir,
+    '--no-access-log'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const port = await new Promise((resolve, reject) => {
+    let said = '';
+    const giveUp = setTimeout(() => reject(new Error('pelluvia-server did not say its port')), 90000);
+    server.stdout.setEncoding('utf8');
+    // Read on to the end: a full pipe would stop the server at its next log line.
+    server.stdout.on('data', (chunk) => {
+      if (said === null) return;
+      said += chunk;
+      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(said);
+      if (!m) return;
+      said = null;
+      clearTimeout(giveUp);
+      resolve(Number(m[1]));
+    });
+    server.on('exit', (code) => {
+      clearTimeout(giveUp);
+      reject(new Error(`pelluvia-server ended (${code}) before it listened`));
     });
   });
-}
-
-async function startServer() {
-  const port = await freePort();
-  server = spawn(serverBinary, ['--listen', `127.0.0.1:${port}`, '--db', join(work, 'server.sqlite'), '--web', webDir,
-    '--no-access-log'], { stdio: ['ignore', 'ignore', 'inherit'] });
   const root = `http://127.0.0.1:${port}`;
   for (let i = 0; i < 100; i++) {
     try {
