@@ -32,17 +32,29 @@ bool HasFormatSqliteNeverWrote(const std::string& path) {
   return !known(header[18]) || !known(header[19]);
 }
 
+// The first line `PRAGMA integrity_check` answers ("ok" for a sound store) and the result code of
+// preparing or stepping it: SQLITE_ROW when it answered.
+struct IntegrityAnswer {
+  int rc = SQLITE_OK;
+  std::string first;
+};
+IntegrityAnswer CheckIntegrity(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  IntegrityAnswer answer;
+  answer.rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+  if (answer.rc == SQLITE_OK && (answer.rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(st, 0);
+    answer.first = text ? reinterpret_cast<const char*>(text) : "";
+  }
+  sqlite3_finalize(st);
+  return answer;
+}
+
 // A record claiming a length in the gigabytes makes SQLite run out of memory reading a store of a
 // few pages: damage when the structure check finds it, true shortage of memory otherwise.
 bool FailsIntegrityCheck(sqlite3* db) {
-  sqlite3_stmt* st = nullptr;
-  bool damaged = false;
-  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(st, 0);
-    damaged = !text || std::strcmp(reinterpret_cast<const char*>(text), "ok") != 0;
-  }
-  sqlite3_finalize(st);
-  return damaged;
+  const IntegrityAnswer answer = CheckIntegrity(db);
+  return answer.rc == SQLITE_ROW && answer.first != "ok";
 }
 
 StoreTrouble TroubleOf(int primary, int sysErrno) {
@@ -250,14 +262,7 @@ SqlitePreferences::Outcome SqlitePreferences::ReadValues() {
 // index against the rows: a store whose index disagrees reads well and fails its first save. A
 // store is a few pages, so this costs a few tens of microseconds.
 SqlitePreferences::Outcome SqlitePreferences::Check() {
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &st, nullptr);
-  std::string first;
-  if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(st, 0);
-    first = text ? reinterpret_cast<const char*>(text) : "";
-  }
-  sqlite3_finalize(st);
+  const auto [rc, first] = CheckIntegrity(db_);
   if (rc != SQLITE_ROW) return Failed("cannot check", rc);
   if (first != "ok") {
     spdlog::error("preference store: {} failed its integrity check: {}", path_, first.substr(0, first.find('\n')));
