@@ -62,13 +62,17 @@ void AdManager::HideBanner() {
 void AdManager::ShowInst(int perCount, float delay) {
   ++interstitialShowCount;
   world().Emit("ad", {{"what", "inst_request"}, {"type", perCount}, {"delay", delay}, {"count", interstitialShowCount}});
-  if (interstitialShowCount < perCount) return;
+  if (interstitialShowCount < perCount) {
+    ++interstitialAsksAnswered_;  // nothing will show for this one
+    return;
+  }
   Log::Info("ShowInst:{}", adTypeData.inst_type);
   InstantTimer::Instance(world()).Wait(delay, [self = ComponentRef<AdManager>(this)] {
     AdManager* manager = self.Get();
     if (!manager) return;  // its scene is gone
     if (manager->maxInst) manager->maxInst->Show();
     manager->interstitialShowCount = 0;
+    ++manager->interstitialAsksAnswered_;
   });
 }
 

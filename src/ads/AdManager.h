@@ -38,6 +38,12 @@ class AdManager : public Component {
   void ShowDilaogAd(int per);
   void SetNativeAd();
   void Inspect(nlohmann::json& snapshot) const override;
+  // Interstitial asks answered so far: an ad shown, or none to show. The loading overlay waits for
+  // the next answer rather than a fixed time.
+  int interstitialAsksAnswered() const { return interstitialAsksAnswered_; }
+
+ private:
+  int interstitialAsksAnswered_ = 0;
 };
 
 }  // namespace pelluvia

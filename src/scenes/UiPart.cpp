@@ -98,10 +98,12 @@ Labelled TextButton(World& world, const char* name, GameObject* parent, Vec2 cen
 GameObject* MakeAdLoadCanvas(World& world) {
   GameObject& o = UiElement(world, "AdLoadCanvas", world.Find("Canvas"), {0, 0}, {540, 960});
   o.GetComponent<UiRect>()->blocksPointer = true;
-  o.AddComponent<Image>().color = {0, 0, 0, 0.45f};
-  o.AddComponent<AdLoadCanvas>();
-  GameObject& l = UiElement(world, "ad_loading", &o, {0, 0}, {400, 60});
+  GameObject& dim = UiElement(world, "ad_loading_dim", &o, {0, 0}, {540, 960});
+  dim.AddComponent<Image>().color = {0, 0, 0, 0.45f};
+  GameObject& l = UiElement(world, "ad_loading", &dim, {0, 0}, {400, 60});
   AddLocalText(l, "読み込み中…", "Loading…", 30);
+  dim.SetActive(false);
+  o.AddComponent<AdLoadCanvas>().picture = &dim;
   return &o;
 }
 

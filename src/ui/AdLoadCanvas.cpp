@@ -2,11 +2,21 @@
 
 namespace pelluvia {
 
-void AdLoadCanvas::Start() { StartCoroutine(RemoveLater()); }
+void AdLoadCanvas::Awake() {
+  if (AdManager* a = world().FindObjectOfType<AdManager>()) {
+    ads_ = ComponentRef<AdManager>(a);
+    answeredBefore_ = a->interstitialAsksAnswered();
+  }
+}
 
-Routine AdLoadCanvas::RemoveLater() {
-  co_await WaitSeconds{lifeSeconds};
-  world().Destroy(&gameObject());
+void AdLoadCanvas::Update() {
+  age_ += world().time().deltaTime;
+  AdManager* a = ads_.Get();
+  if (age_ >= lifeSeconds || (a && a->interstitialAsksAnswered() > answeredBefore_)) {
+    world().Destroy(&gameObject());
+    return;
+  }
+  if (picture && age_ >= showAfterSeconds) picture->SetActive(true);
 }
 
 }  // namespace pelluvia

@@ -39,7 +39,7 @@ shot {dir}/05_water_change_fade.png
 run 2
 shot {dir}/06_water_clean_dialog.png
 answer yes
-run 1
+run 0.3
 click 486 830
 run 1
 shot {dir}/07_menu.png

@@ -2,8 +2,10 @@
 // what each press records and does, and that nothing at all happens outside the idle state.
 #include <functional>
 
+#include "ads/AdManager.h"
 #include "app/AppManager.h"
 #include "platform/Camera.h"
+#include "platform/render/UiTree.h"
 #include "scene/game_fixture.h"
 #include "ui/ButtonManager.h"
 
@@ -107,11 +109,12 @@ TEST_F(ButtonDispatch, EveryButtonActsOnlyWhenIdleAndRecordsItsPage) {
          EXPECT_TRUE(Shown("menu_panel")) << "it stays while fading out";
          EXPECT_TRUE(Shown("AdLoadCanvas"));
          EXPECT_EQ(InterstitialRequests(), 0u) << "the ad is asked for a moment later";
-         Run("run 0.3");
-         EXPECT_FALSE(Shown("menu_panel"));
+         Run("run 0.2");
          EXPECT_EQ(InterstitialRequests(), 1u);
-         Run("run 1");
-         EXPECT_EQ(Object("AdLoadCanvas"), nullptr) << "the overlay removes itself";
+         EXPECT_EQ(Object("AdLoadCanvas"), nullptr) << "the overlay goes once the ask is answered";
+         EXPECT_EQ(Object("ad_loading_dim"), nullptr);
+         Run("run 0.1");
+         EXPECT_FALSE(Shown("menu_panel"));
        }},
       {"name", true,
        [this] {
@@ -223,6 +226,32 @@ TEST_F(ButtonDispatch, EveryButtonActsOnlyWhenIdleAndRecordsItsPage) {
       EXPECT_EQ(Shown("menu_panel"), c.inMenu);
     }
   }
+}
+
+// An ask nobody answers (no ad coordinator in the scene) is waited for a little, "Loading…" shown
+// once the wait can be seen, and never longer than the overlay's life; taps are held back meanwhile.
+TEST_F(ButtonDispatch, TheAdLoadingOverlayShowsOnlyAWaitThatCanBeSeen) {
+  Start();
+  Run("run 1");
+  Settle();
+  AdManager* ads = W().FindObjectOfType<AdManager>();
+  ASSERT_NE(ads, nullptr);
+  W().Destroy(&ads->gameObject());
+  Run("run 0.1");
+  Press("menu");
+  Run("run 0.3");
+  Press("menu_close");
+  Run("run 0.15");
+  ASSERT_TRUE(Shown("AdLoadCanvas"));
+  EXPECT_FALSE(Shown("ad_loading_dim")) << "not yet: most answers come sooner";
+  EXPECT_EQ(HitTest(W(), {486, 830}).object, Object("AdLoadCanvas")) << "the menu button is held back";
+  Run("run 0.2");
+  EXPECT_TRUE(Shown("ad_loading_dim"));
+  EXPECT_EQ(Object("ad_loading")->GetComponent<Text>()->text, "Loading…");
+  Run("run 0.3");
+  EXPECT_EQ(Object("AdLoadCanvas"), nullptr);
+  EXPECT_NE(HitTest(W(), {486, 830}).object, nullptr);
+  EXPECT_EQ(HitTest(W(), {486, 830}).object, Object("menu")) << "taps reach the buttons again";
 }
 
 TEST_F(ButtonDispatch, OpeningTheMenuWhileItFadesOutKeepsItOpen) {
