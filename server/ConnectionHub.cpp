@@ -123,6 +123,10 @@ struct ConnectionHub::Connection {
   size_t served = 0;
   size_t drained = 0;
   std::string out;    // the answer being written; its room is kept for the next one
+  size_t outSent = 0;  // of a parked answer
+  bool parked = false;  // the rest of `out` waits for room in the socket
+  size_t reserved = 0;  // its bytes in parkedBytes_
+  After afterParked = After::kKeep;  // what it goes on with once sent
   std::string local;  // our end's address, asked for once
   int localPort = 0;
 };
@@ -134,10 +138,12 @@ namespace {
 class RequestStream : public httplib::Stream {
  public:
   // `out` keeps its room between answers; `local` is filled in the first time it is asked for.
+  // With `mayPark`, what the socket does not take at once stays in `out` for the hub to send
+  // later; without, a write waits for room up to the write timeout.
   RequestStream(int fd, const std::string& in, std::string& out, const std::string& peer, int peerPort,
-                std::string& local, int& localPort, milliseconds writeTimeout)
+                std::string& local, int& localPort, milliseconds writeTimeout, bool mayPark)
       : fd_(fd), in_(in), out_(out), peer_(peer), peerPort_(peerPort), local_(local), localPort_(localPort),
-        writeTimeout_(writeTimeout) {
+        writeTimeout_(writeTimeout), mayPark_(mayPark) {
     out_.clear();
   }
 
@@ -154,12 +160,15 @@ class RequestStream : public httplib::Stream {
   }
   ssize_t write(const char* ptr, size_t size) override {
     out_.append(ptr, size);
-    if (out_.size() > kFlushAbove && !Flush()) return -1;
+    if (out_.size() > kFlushAbove && !Push()) return -1;
     return static_cast<ssize_t>(size);
   }
-  bool Flush() {
+  // Sends what is written so far; false when the connection failed (or, waiting, timed out).
+  bool Push() {
+    if (full_) return true;  // the socket took no more a moment ago: the rest is collected
     size_t sent = 0;
     const auto until = SteadyClock::now() + writeTimeout_;
+    bool ok = true;
     while (sent < out_.size()) {
       const ssize_t n = send(fd_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) {
@@ -167,13 +176,21 @@ class RequestStream : public httplib::Stream {
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (!WaitFor(fd_, POLLOUT, until)) return false;
+        if (mayPark_) {
+          full_ = true;
+          break;
+        }
+        if (!WaitFor(fd_, POLLOUT, until)) {
+          ok = false;
+          break;
+        }
       } else {
-        return false;
+        ok = false;
+        break;
       }
     }
-    out_.clear();
-    return true;
+    out_.erase(0, sent);
+    return ok;
   }
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
     ip = peer_;
@@ -200,6 +217,8 @@ class RequestStream : public httplib::Stream {
   std::string& local_;
   int& localPort_;
   milliseconds writeTimeout_;
+  bool mayPark_;
+  bool full_ = false;
 };
 
 }  // namespace
@@ -275,6 +294,16 @@ void ConnectionHub::Watch(Connection& c) {
   c.watched = true;
 }
 
+void ConnectionHub::WatchWrites(Connection& c, bool on) {
+  if (c.closed || !c.watched) return;
+  // Modified, an edge-triggered watch reports what is ready now too: room that came since the
+  // last send is not missed.
+  epoll_event e{};
+  e.events = EPOLLIN | EPOLLRDHUP | EPOLLET | (on ? EPOLLOUT : 0u);
+  e.data.u64 = c.id;
+  epoll_ctl(epolls_[c.set], EPOLL_CTL_MOD, c.fd, &e);
+}
+
 // With mutex_ held.
 void ConnectionHub::ArmListener() {
   if (listener_ < 0 || listenerArmed_ || stopping_ || connections_.size() >= limits_.maxConnections) return;
@@ -334,6 +363,8 @@ void ConnectionHub::Accept() {
 void ConnectionHub::Close(Connection& c) {
   if (c.closed) return;
   c.closed = true;
+  if (c.parked) parkedBytes_.fetch_sub(c.reserved, std::memory_order_relaxed);
+  c.parked = false;
   if (c.watched) epoll_ctl(epolls_[c.set], EPOLL_CTL_DEL, c.fd, nullptr);
   close(c.fd);
   std::lock_guard lock(mutex_);
@@ -375,8 +406,10 @@ bool ConnectionHub::OnReadable(Connection& c) {
   char scratch[kReadChunk];
   for (;;) {
     if (c.closed) return false;
+    // Nothing more is read or served while an answer waits for the client to take it.
+    if (c.parked && !SendParked(c)) return false;
     Advance(c, budget);  // whole requests left from a turn cut short come first
-    if (c.closed) return false;
+    if (c.closed || c.parked) return false;  // parked: room in the socket raises an event
     if (budget == 0 || taken >= kTurnBytes) return true;
     const ssize_t n = recv(c.fd, scratch, sizeof scratch, 0);
     if (n < 0 && errno == EINTR) continue;
@@ -406,7 +439,7 @@ bool ConnectionHub::OnReadable(Connection& c) {
 void ConnectionHub::Advance(Connection& c, size_t& budget) {
   using State = Connection::State;
   for (;;) {
-    if (c.closed || c.state == State::kLinger || budget == 0) return;
+    if (c.closed || c.parked || c.state == State::kLinger || budget == 0) return;
     const auto now = SteadyClock::now();
     if (c.state == State::kIdle || c.state == State::kHead) {
       if (c.in.empty()) {
@@ -467,12 +500,17 @@ void ConnectionHub::Advance(Connection& c, size_t& budget) {
         c.state = State::kIdle;  // and on to a pipelined request, if one is buffered
         c.need = 0;
         break;
+      case After::kParked:
+        c.state = State::kIdle;
+        c.need = 0;
+        return;
     }
   }
 }
 
 ConnectionHub::After ConnectionHub::ServeOne(Connection& c) {
-  RequestStream stream(c.fd, c.in, c.out, c.peer, c.peerPort, c.local, c.localPort, limits_.writeTimeout);
+  const bool mayPark = parkedBytes_.load(std::memory_order_relaxed) < limits_.parkedAnswerBytes;
+  RequestStream stream(c.fd, c.in, c.out, c.peer, c.peerPort, c.local, c.localPort, limits_.writeTimeout, mayPark);
   tCloseAfterResponse = false;
   tRequestStart = c.requestStart;
   const bool last = ++c.served >= limits_.keepAliveMaxRequests || stopping_;
@@ -481,12 +519,55 @@ ConnectionHub::After ConnectionHub::ServeOne(Connection& c) {
     keep = serve_(stream, last);
   } catch (...) {
   }
-  const bool flushed = stream.Flush();
-  if (c.out.capacity() > kKeptAnswerRoom) std::string().swap(c.out);  // idle connections stay small
+  const bool sent = stream.Push();
   c.in.erase(0, std::max(stream.consumed(), c.need));
-  if (!flushed) return After::kClose;
-  if (!keep || tCloseAfterResponse || last) return After::kLinger;
-  return After::kKeep;
+  if (!sent) return After::kClose;
+  const After after = !keep || tCloseAfterResponse || last ? After::kLinger : After::kKeep;
+  if (!c.out.empty()) {
+    Park(c, after);
+    return After::kParked;
+  }
+  if (c.out.capacity() > kKeptAnswerRoom) std::string().swap(c.out);  // idle connections stay small
+  return after;
+}
+
+void ConnectionHub::Park(Connection& c, After after) {
+  c.parked = true;
+  c.outSent = 0;
+  c.afterParked = after;
+  c.reserved = c.out.size();
+  parkedBytes_.fetch_add(c.reserved, std::memory_order_relaxed);
+  c.deadline = SteadyClock::now() + limits_.writeTimeout;  // the sweep closes it if it never takes it
+  WatchWrites(c, true);
+}
+
+bool ConnectionHub::SendParked(Connection& c) {
+  const size_t before = c.outSent;
+  while (c.outSent < c.out.size()) {
+    const ssize_t n = send(c.fd, c.out.data() + c.outSent, c.out.size() - c.outSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      c.outSent += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else {
+      Close(c);
+      return false;
+    }
+  }
+  if (c.outSent < c.out.size()) {
+    if (c.outSent > before) c.deadline = SteadyClock::now() + limits_.writeTimeout;
+    return false;
+  }
+  parkedBytes_.fetch_sub(c.reserved, std::memory_order_relaxed);
+  c.parked = false;
+  c.reserved = 0;
+  c.out.clear();
+  if (c.out.capacity() > kKeptAnswerRoom) std::string().swap(c.out);
+  WatchWrites(c, false);
+  if (c.afterParked == After::kLinger) Linger(c);
+  return true;
 }
 
 void ConnectionHub::Sweep() {

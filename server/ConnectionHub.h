@@ -3,7 +3,9 @@
 // blocking and serves each whole request (head and any body it may carry) as it is buffered, until
 // a read finds the socket empty, so a connection costs no epoll call per request. A turn is
 // capped, so a pipelining client takes its turn among the others. Idle, slow and trickling clients
-// hold a few kilobytes each, never a thread. Refusals that need no route (a head too large or too
+// hold a few kilobytes each, never a thread. An answer the client does not take at once waits in
+// the connection's buffer, watched for room, and the worker goes on to the others; the client's
+// further requests wait until it has taken it. Refusals that need no route (a head too large or too
 // slow, a body too large, too many connections from one address) are answered here, before any
 // body is invited, and the connection is drained briefly before it closes so the client reads the
 // answer instead of a reset.
@@ -29,7 +31,10 @@ struct HubLimits {
   HeadLimits head;
   std::chrono::milliseconds headTimeout{5'000};  // first byte of a request to its last (body included)
   std::chrono::milliseconds keepAliveTimeout{5'000};
-  std::chrono::milliseconds writeTimeout{5'000};
+  std::chrono::milliseconds writeTimeout{5'000};  // an answer waiting for room, from its last progress
+  // Answers waiting for slow readers, all told; past it a worker waits for room (up to the write
+  // timeout) as it writes, so that many slow readers cannot hold unbounded memory.
+  size_t parkedAnswerBytes = size_t{256} << 20;
   size_t keepAliveMaxRequests = 10'000;
   size_t maxConnections = 10'000;
   size_t maxConnectionsPerAddress = 64;
@@ -74,7 +79,7 @@ class ConnectionHub {
  private:
   struct Connection;
   using ConnectionPtr = std::shared_ptr<Connection>;
-  enum class After { kKeep, kClose, kLinger };
+  enum class After { kKeep, kClose, kLinger, kParked };
 
   void Work(int epoll);
   // One turn of a connection the calling worker owns; false once the worker has let go of it.
@@ -87,6 +92,12 @@ class ConnectionHub {
   // Serves the buffered whole requests, at most `budget` of them.
   void Advance(Connection& c, size_t& budget);
   After ServeOne(Connection& c);
+  // An answer the socket would not take whole: the rest waits for room, then the connection goes
+  // on as `after` says.
+  void Park(Connection& c, After after);
+  // Sends what the socket takes of a waiting answer; true once all of it has gone.
+  bool SendParked(Connection& c);
+  void WatchWrites(Connection& c, bool on);
   void Refuse(Connection& c, int status, std::string_view method, std::string_view path, const std::string& allow = {});
   void Linger(Connection& c);
   void Close(Connection& c);
@@ -103,6 +114,7 @@ class ConnectionHub {
   std::vector<int> epolls_;
   int wake_ = -1;  // eventfd, readable once Stop() was called: wakes every worker
   std::atomic<bool> stopping_{false};
+  std::atomic<size_t> parkedBytes_{0};
   std::mutex mutex_;  // the tables below; taken after a connection's lock, never before
   std::unordered_map<uint64_t, ConnectionPtr> connections_;
   std::unordered_map<std::string, size_t> perAddress_;

@@ -1,7 +1,8 @@
 // The connection hub on its own, with a small route table of its own: a route that takes a body,
 // 100 Continue only for bodies it will take, pipelining, clients that hold connections open
 // without finishing a request never keeping others from being served, a pipelining client taking
-// its turn among the others, and a request that waits holding up no other connection.
+// its turn among the others, a request that waits holding up no other connection, and a client
+// that does not read its answers holding no worker.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -64,6 +65,10 @@ class HubTest : public ::testing::Test {
     // How many /seq requests were served before this one.
     server_->Get("/after", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content("after " + std::to_string(seqServed_.load()) + ";", "text/plain");
+    });
+    // About a megabyte, numbered like /seq.
+    server_->Get("/big", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("seq " + req.get_param_value("n") + ";" + std::string(1 << 20, 'x'), "text/plain");
     });
     server_->Get("/wait", [this](const httplib::Request&, httplib::Response& res) {
       released_.wait();
@@ -302,6 +307,67 @@ TEST_F(HubTest, ARequestThatWaitsHoldsUpNoOtherConnection) {
   EXPECT_NE(body.bytes.find("got hi"), std::string::npos) << body.bytes;
   EXPECT_EQ(CountInOrder(pipelined.bytes), 2u) << pipelined.bytes;
   EXPECT_NE(waiting.get().bytes.find("waited"), std::string::npos);
+}
+
+// A client with `count` pipelined requests for about a megabyte each, far more than the socket
+// buffers hold, that reads nothing until ReadAll.
+class NonReader {
+ public:
+  NonReader(int port, size_t count) : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
+    const int small = 4096;
+    setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    std::string requests;
+    for (size_t i = 0; i < count; ++i)
+      requests += "GET /big?n=" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n" + (i + 1 == count ? "Connection: close\r\n" : "") + "\r\n";
+    sent_ = connected_ && send(socket_, requests.data(), requests.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(requests.size());
+  }
+  ~NonReader() { close(socket_); }
+  bool ready() const { return sent_; }
+  std::string ReadAll() { return ReadFor(socket_, 20'000); }
+
+ private:
+  int socket_;
+  bool connected_ = false, sent_ = false;
+};
+
+TEST_F(HubTest, AClientThatDoesNotReadItsAnswersHoldsNoWorker) {
+  HubLimits limits = Small();
+  limits.threads = 1;  // one worker for every connection
+  limits.writeTimeout = std::chrono::seconds(60);  // far past the quick client's wait below
+  Start(limits);
+  constexpr size_t kBig = 16;
+  NonReader reader(port_, kBig);
+  ASSERT_TRUE(reader.ready());
+  // The one worker has filled the reader's socket by now, or soon: the quick client is served
+  // all the same, not after the write timeout.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int i = 0; i < 3; ++i) {
+    const RawReply quick = RawExchange(port_, "GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 20'000);
+    EXPECT_NE(quick.bytes.find("pong"), std::string::npos) << quick.bytes;
+  }
+  // Read at last, every answer arrives whole and in order.
+  const std::string answers = reader.ReadAll();
+  EXPECT_EQ(CountInOrder(answers), kBig);
+  EXPECT_GT(answers.size(), kBig << 20);
+}
+
+// With no room left for answers waiting on slow readers, a worker writes them out itself.
+TEST_F(HubTest, PastTheRoomForWaitingAnswersTheWorkerWritesThemOut) {
+  HubLimits limits = Small();
+  limits.threads = 1;
+  limits.parkedAnswerBytes = 0;
+  Start(limits);
+  constexpr size_t kBig = 4;
+  NonReader reader(port_, kBig);
+  ASSERT_TRUE(reader.ready());
+  const std::string answers = reader.ReadAll();
+  EXPECT_EQ(CountInOrder(answers), kBig);
+  EXPECT_GT(answers.size(), kBig << 20);
 }
 
 }  // namespace
