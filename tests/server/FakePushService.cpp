@@ -39,7 +39,7 @@ FakePushService::FakePushService() {
       status = queue.front();
       queue.pop_front();
     }
-    if (status == 429) res.set_header("Retry-After", std::to_string(retryAfter_[push.id]));
+    if (status == 429) res.set_header("Retry-After", retryAfter_[push.id]);
     res.status = status;
     push.status = status;
     pushes_.push_back(std::move(push));
@@ -69,9 +69,13 @@ nlohmann::json FakePushService::Subscribe(const std::string& id) {
 }
 
 void FakePushService::Answer(const std::string& id, std::vector<int> statuses, int retryAfterSeconds) {
+  Answer(id, std::move(statuses), std::to_string(retryAfterSeconds));
+}
+
+void FakePushService::Answer(const std::string& id, std::vector<int> statuses, std::string retryAfter) {
   std::lock_guard lock(mutex_);
   answers_[id].assign(statuses.begin(), statuses.end());
-  retryAfter_[id] = retryAfterSeconds;
+  retryAfter_[id] = std::move(retryAfter);
 }
 
 std::vector<FakePushService::Push> FakePushService::pushes() const {

@@ -30,6 +30,8 @@ class FakePushService {
   // The statuses its next pushes are answered with, in order (then 201); a 429 says Retry-After
   // (seconds).
   void Answer(const std::string& id, std::vector<int> statuses, int retryAfterSeconds = 1);
+  // The same with the Retry-After header as given (an HTTP-date, say).
+  void Answer(const std::string& id, std::vector<int> statuses, std::string retryAfter);
 
   struct Push {
     std::string id;
@@ -51,7 +53,7 @@ class FakePushService {
   mutable std::mutex mutex_;
   std::map<std::string, std::unique_ptr<BrowserKeys>> browsers_;
   std::map<std::string, std::deque<int>> answers_;
-  std::map<std::string, int> retryAfter_;
+  std::map<std::string, std::string> retryAfter_;
   std::vector<Push> pushes_;
 };
 

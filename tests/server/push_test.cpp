@@ -178,6 +178,25 @@ TEST_P(PushTest, ABusyPushServiceIsTriedAgainAfterTheTimeItAsks) {
   EXPECT_EQ(PushStats(store())["reminders"], 1);
 }
 
+TEST_P(PushTest, ARetryAfterDateIsHonouredLikeSeconds) {
+  FakePushService service;
+  auto server = store().Start(kPushArgs);
+  const json a = service.Subscribe("a");
+  // Two seconds ahead as an HTTP-date: read as absent, the next try would wait the sender's own
+  // back-off, longer than a test does.
+  const std::time_t at = std::time(nullptr) + 2;
+  std::tm utc{};
+  gmtime_r(&at, &utc);
+  char date[64];
+  std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+  service.Answer("a", {429}, std::string(date));
+  ASSERT_EQ(Post(server->root() + "push/schedule", Schedule(a, {Reminder(Now(), "hungry", "hunger")})).status, 204);
+  ASSERT_TRUE(Eventually([&] { return service.pushesTo("a").size() >= 2; })) << date;
+  const auto pushes = service.pushesTo("a");
+  EXPECT_GE(pushes[1].receivedAt, pushes[0].receivedAt + 1);
+  EXPECT_EQ(pushes[1].status, 201);
+}
+
 TEST_P(PushTest, AnOlderReminderWaitingToBeTriedAgainNeverFollowsANewerOneOfItsKind) {
   FakePushService service;
   auto server = store().Start(kPushArgs);
