@@ -40,8 +40,9 @@ list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/desktop/")
 # own, listens for nothing and shares through the page.
 list(APPEND PELLUVIA_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/desktop/PicturesFolder.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/desktop/ComeForward.cpp ${CMAKE_SOURCE_DIR}/src/platform/desktop/DesktopShare.cpp)
-# The browser has its own HTTP client and batch sender (web/FetchClient, web/BrowserBatchSender).
-list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/http/(Curl[^/]*|BatchSender)\\.cpp$")
+# The browser has its own HTTP client and batch sender (web/FetchClient, web/BrowserBatchSender);
+# the page owns its sockets and TLS.
+list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/http/(Curl[^/]*|BatchSender|SocketClient|Connection|TlsLibrary|ProxySettings|ReplyParser|Url)\\.cpp$")
 list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/sdl/(MixerLibrary|VorbisLibrary|DesktopSystem)\\.cpp$")
 
 add_library(pelluvia_rules STATIC ${PELLUVIA_RULES_SOURCES})

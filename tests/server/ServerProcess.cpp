@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/http/CurlClient.h"
+#include "platform/http/SocketClient.h"
 
 extern char** environ;
 
@@ -107,7 +107,7 @@ bool ServerProcess::TryStart(const std::vector<std::string>& args) {
       probe.url = root() + "health";
       probe.timeoutSec = 1.0;
       probe.connectTimeoutSec = 1.0;
-      if (http::CurlClient::Fetch(probe).status == 200) return true;
+      if (http::SocketClient::Fetch(probe).status == 200) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

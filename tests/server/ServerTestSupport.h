@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "TestBackend.h"
-#include "platform/http/CurlClient.h"
+#include "platform/http/SocketClient.h"
 
 namespace pelluvia::servertest {
 
@@ -17,14 +17,14 @@ inline constexpr const char* kDefaultQuery = "?appid=pelluvia&osname=android&ver
 inline http::Response Get(const std::string& url) {
   http::Request request;
   request.url = url;
-  return http::CurlClient::Fetch(request);
+  return http::SocketClient::Fetch(request);
 }
 
 inline http::Response Post(const std::string& url, const std::string& body) {
   http::Request request;
   request.url = url;
   request.postBody = body;
-  return http::CurlClient::Fetch(request);
+  return http::SocketClient::Fetch(request);
 }
 
 // Waits until `done` holds (servers pick up published content within their refresh interval).

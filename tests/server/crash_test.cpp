@@ -36,7 +36,7 @@ http::Response Fetch(const std::string& url) {
   request.url = url;
   request.timeoutSec = 3;
   request.connectTimeoutSec = 1;
-  return http::CurlClient::Fetch(request);
+  return http::SocketClient::Fetch(request);
 }
 
 class CrashTest : public BackendTest {

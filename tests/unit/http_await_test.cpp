@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/World.h"
-#include "platform/http/CurlClient.h"
+#include "platform/http/SocketClient.h"
 #include "platform/http/HttpAwait.h"
 
 namespace pelluvia {
@@ -48,7 +48,7 @@ class HttpAwaitTest : public ::testing::Test {
   std::string Url(const char* path) { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
   // Steps until `done`, polling the client before each frame as the frame loop does.
-  void RunUntil(World& world, http::CurlClient* client, const std::function<bool()>& done) {
+  void RunUntil(World& world, http::SocketClient* client, const std::function<bool()>& done) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       if (client) client->Poll();
@@ -63,7 +63,7 @@ class HttpAwaitTest : public ::testing::Test {
 };
 
 TEST_F(HttpAwaitTest, RoutineResumesWithTheReply) {
-  http::CurlClient client;
+  http::SocketClient client;
   Services s;
   s.http = &client;
   World world(s);
@@ -78,7 +78,7 @@ TEST_F(HttpAwaitTest, RoutineResumesWithTheReply) {
 }
 
 TEST_F(HttpAwaitTest, ReplyWaitsForTheRoutinePassNotThePoll) {
-  http::CurlClient client;
+  http::SocketClient client;
   Services s;
   s.http = &client;
   World world(s);
@@ -97,7 +97,7 @@ TEST_F(HttpAwaitTest, ReplyWaitsForTheRoutinePassNotThePoll) {
 }
 
 TEST_F(HttpAwaitTest, DestroyedOwnerNeverResumes) {
-  http::CurlClient client;
+  http::SocketClient client;
   Services s;
   s.http = &client;
   World world(s);
@@ -108,7 +108,7 @@ TEST_F(HttpAwaitTest, DestroyedOwnerNeverResumes) {
   world.Destroy(&o);
   world.Step(1.0 / 60);
   // The reply still arrives at the client; delivering it must touch nothing that is gone.
-  http::CurlClient::Fetch({Url("/hello")});
+  http::SocketClient::Fetch({Url("/hello")});
   for (int i = 0; i < 50; ++i) {
     client.Poll();
     world.Step(1.0 / 60);

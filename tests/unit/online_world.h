@@ -22,7 +22,7 @@
 #include "platform/World.h"
 #include "platform/headless/HeadlessDialogs.h"
 #include "platform/headless/HeadlessServices.h"
-#include "platform/http/CurlClient.h"
+#include "platform/http/SocketClient.h"
 
 namespace pelluvia::test {
 
@@ -128,7 +128,7 @@ class OnlineWorld : public ::testing::Test {
   ManualClock clock{1'764'576'000'000'000, "UTC"};  // 2025-12-01 08:00:00 UTC
   OnlineEvents events;
   HeadlessDialogs dialogs{&events};
-  http::CurlClient http;
+  http::SocketClient http;
   std::unique_ptr<SqlitePreferences> prefs;
   std::unique_ptr<HeadlessSystem> system;
   std::unique_ptr<World> world;

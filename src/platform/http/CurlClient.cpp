@@ -289,8 +289,6 @@ bool CurlClient::WaitIdle(double timeoutSec) {
   return impl_->idle.wait_for(lock, std::chrono::duration<double>(timeoutSec), [&] { return impl_->inFlight == 0; });
 }
 
-std::unique_ptr<Client> MakeClient() { return std::make_unique<CurlClient>(); }
-
 Response CurlClient::Fetch(const Request& request) {
   Transfer t(request, nullptr);
   if (!t.Configure()) return t.Finish(CURLE_FAILED_INIT);

@@ -1,7 +1,7 @@
 // The game's HTTP client (GET, and POST for hits sent to a collector): requests go out without
 // blocking the game, and replies are handed back on the game's thread, at a frame boundary, inside
-// Poll(). The desktop and headless back ends use libcurl (CurlClient); the browser its own fetch
-// (web/FetchClient).
+// Poll(). The desktop and headless back ends use our own on sockets (SocketClient); the browser its
+// own fetch (web/FetchClient); the server's Web Push sender libcurl's (CurlClient).
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -74,7 +74,7 @@ class Client {
   std::vector<std::string> defaultHeaders_;
 };
 
-// The back end's client: libcurl's on the desktop, the browser's fetch on the web.
+// The back end's client: SocketClient on the desktop, the browser's fetch on the web.
 std::unique_ptr<Client> MakeClient();
 // The reason phrase of a status, for replies whose status line carries none (HTTP/2 never does).
 const char* StandardPhrase(long status);

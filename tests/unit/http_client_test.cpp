@@ -1,4 +1,5 @@
-// The HTTP client against a real server on an ephemeral loopback port.
+// Both HTTP clients (ours on sockets for the game, libcurl's for the server's sender) against a real
+// server on an ephemeral loopback port: they must answer alike.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "platform/http/CurlClient.h"
+#include "platform/http/SocketClient.h"
 
 namespace pelluvia::http {
 namespace {
@@ -96,7 +98,7 @@ class SilentServer {
   int port_ = 0;
 };
 
-Response PollUntilDone(CurlClient& client, const Request& request) {
+Response PollUntilDone(Client& client, const Request& request) {
   std::optional<Response> got;
   client.Submit(request, [&](Response r) { got = std::move(r); });
   // Generous safety net only; the assertions below never depend on timing.
@@ -109,77 +111,78 @@ Response PollUntilDone(CurlClient& client, const Request& request) {
   return got.value_or(Response{});
 }
 
-struct Case {
-  const char* path;
-  size_t maxBytes;
-  long status;
-  const char* error;  // exact text; empty for success
-  const char* body;
-};
+template <class T>
+class HttpClientTest : public ::testing::Test {};
+using Clients = ::testing::Types<SocketClient, CurlClient>;
+TYPED_TEST_SUITE(HttpClientTest, Clients);
 
-class CurlClientCase : public ::testing::TestWithParam<Case> {};
-
-TEST_P(CurlClientCase, BlockingAndPolledFetchAgree) {
-  static LoopbackServer server;
-  const Case& c = GetParam();
-  Request request{server.Url(c.path), c.maxBytes};
-  CurlClient client;
-  for (const Response& r : {CurlClient::Fetch(request), PollUntilDone(client, request)}) {
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.error, c.error);
-    EXPECT_EQ(r.ok(), std::string(c.error).empty());
-    EXPECT_EQ(r.body, c.body);
+TYPED_TEST(HttpClientTest, BlockingAndPolledFetchAgree) {
+  struct Case {
+    const char* path;
+    size_t maxBytes;
+    long status;
+    const char* error;  // exact text; empty for success
+    const char* body;
+  };
+  const Case cases[] = {{"/hello", 1 << 20, 200, "", "{\"a\":1}"},
+                        {"/missing", 1 << 20, 404, "404 Not Found", "no such code"},
+                        {"/teapot", 1 << 20, 429, "429 Too Many Requests", "slow down"},
+                        {"/moved", 1 << 20, 200, "", "{\"a\":1}"},
+                        {"/big", 1 << 20, 200, "reply larger than 1048576 bytes", ""},
+                        {"/stream", 1 << 20, 200, "reply larger than 1048576 bytes", ""}};
+  LoopbackServer server;
+  TypeParam client;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Request request{server.Url(c.path), c.maxBytes};
+    for (const Response& r : {TypeParam::Fetch(request), PollUntilDone(client, request)}) {
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.error, c.error);
+      EXPECT_EQ(r.ok(), std::string(c.error).empty());
+      EXPECT_EQ(r.body, c.body);
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, CurlClientCase,
-    ::testing::Values(Case{"/hello", 1 << 20, 200, "", "{\"a\":1}"},
-                      Case{"/missing", 1 << 20, 404, "404 Not Found", "no such code"},
-                      Case{"/teapot", 1 << 20, 429, "429 Too Many Requests", "slow down"},
-                      Case{"/moved", 1 << 20, 200, "", "{\"a\":1}"},
-                      Case{"/big", 1 << 20, 200, "reply larger than 1048576 bytes", ""},
-                      Case{"/stream", 1 << 20, 200, "reply larger than 1048576 bytes", ""}));
-
-TEST(CurlClient, StreamedBodyUnderTheCapArrivesWhole) {
+TYPED_TEST(HttpClientTest, StreamedBodyUnderTheCapArrivesWhole) {
   LoopbackServer server;
-  Response r = CurlClient::Fetch({server.Url("/stream"), 4 << 20});
+  Response r = TypeParam::Fetch({server.Url("/stream"), 4 << 20});
   EXPECT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.body.size(), 2u << 20);
 }
 
-TEST(CurlClient, EndlessRedirectsFail) {
+TYPED_TEST(HttpClientTest, EndlessRedirectsFail) {
   LoopbackServer server;
-  Response r = CurlClient::Fetch({server.Url("/loop")});
+  Response r = TypeParam::Fetch({server.Url("/loop")});
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.error.find("redirect"), std::string::npos) << r.error;
 }
 
-TEST(CurlClient, RedirectsCanBeLeftUnfollowedAndSchemesLimited) {
+TYPED_TEST(HttpClientTest, RedirectsCanBeLeftUnfollowedAndSchemesLimited) {
   LoopbackServer server;
   Request unfollowed{server.Url("/moved")};
   unfollowed.followRedirects = false;
-  Response r = CurlClient::Fetch(unfollowed);
+  Response r = TypeParam::Fetch(unfollowed);
   EXPECT_EQ(r.status, 302);
   EXPECT_EQ(r.Header("location"), "/hello");
   Request httpsOnly{server.Url("/hello")};
   httpsOnly.protocols = "https";
-  r = CurlClient::Fetch(httpsOnly);
+  r = TypeParam::Fetch(httpsOnly);
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.body.empty());
 }
 
-TEST(CurlClient, TheFinalRepliesHeadersAreKept) {
+TYPED_TEST(HttpClientTest, TheFinalRepliesHeadersAreKept) {
   LoopbackServer server;
-  Response r = CurlClient::Fetch({server.Url("/busy")});
+  Response r = TypeParam::Fetch({server.Url("/busy")});
   EXPECT_EQ(r.status, 503);
   EXPECT_EQ(r.Header("retry-after"), "7");
   EXPECT_EQ(r.Header("content-type"), "text/plain");
   EXPECT_EQ(r.Header("x-none"), "");
 }
 
-TEST(CurlClient, APeerCheckDecidesWhichAddressesAreReached) {
+TYPED_TEST(HttpClientTest, APeerCheckDecidesWhichAddressesAreReached) {
   LoopbackServer server;
   int asked = 0;
   Request refused{server.Url("/hello")};
@@ -187,8 +190,8 @@ TEST(CurlClient, APeerCheckDecidesWhichAddressesAreReached) {
     ++asked;
     return address->sa_family != AF_INET;
   };
-  CurlClient client;
-  for (const Response& r : {CurlClient::Fetch(refused), PollUntilDone(client, refused)}) {
+  TypeParam client;
+  for (const Response& r : {TypeParam::Fetch(refused), PollUntilDone(client, refused)}) {
     EXPECT_TRUE(r.peerRefused);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.status, 0);
@@ -196,43 +199,43 @@ TEST(CurlClient, APeerCheckDecidesWhichAddressesAreReached) {
   EXPECT_EQ(asked, 2);
   Request allowed{server.Url("/hello")};
   allowed.allowPeer = [](const sockaddr*) { return true; };
-  Response r = CurlClient::Fetch(allowed);
+  Response r = TypeParam::Fetch(allowed);
   EXPECT_TRUE(r.ok()) << r.error;
   EXPECT_FALSE(r.peerRefused);
   EXPECT_EQ(r.body, "{\"a\":1}");
 }
 
-TEST(CurlClient, ServerThatNeverAnswersTimesOut) {
+TYPED_TEST(HttpClientTest, ServerThatNeverAnswersTimesOut) {
   SilentServer silent;
   Request request{silent.Url(), 1 << 20, 0.3, 0.3};
-  CurlClient client;
-  for (const Response& r : {CurlClient::Fetch(request), PollUntilDone(client, request)}) {
+  TypeParam client;
+  for (const Response& r : {TypeParam::Fetch(request), PollUntilDone(client, request)}) {
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
     EXPECT_TRUE(r.body.empty());
   }
 }
 
-TEST(CurlClient, NothingButTheWebIsFetched) {
-  Response r = CurlClient::Fetch({"file:///etc/passwd"});
+TYPED_TEST(HttpClientTest, NothingButTheWebIsFetched) {
+  Response r = TypeParam::Fetch({"file:///etc/passwd"});
   EXPECT_FALSE(r.ok());
   EXPECT_TRUE(r.body.empty());
 }
 
-TEST(CurlClient, RefusedConnectionReportsTransportError) {
+TYPED_TEST(HttpClientTest, RefusedConnectionReportsTransportError) {
   int port;
   {
     SilentServer gone;  // take a free port, then close it
     port = std::stoi(gone.Url().substr(std::string("http://127.0.0.1:").size()));
   }
-  Response r = CurlClient::Fetch({"http://127.0.0.1:" + std::to_string(port) + "/"});
+  Response r = TypeParam::Fetch({"http://127.0.0.1:" + std::to_string(port) + "/"});
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.status, 0);
 }
 
-TEST(CurlClient, CallbacksRunOnlyInsidePollOnTheCallersThread) {
+TYPED_TEST(HttpClientTest, CallbacksRunOnlyInsidePollOnTheCallersThread) {
   LoopbackServer server;
-  CurlClient client;
+  TypeParam client;
   int calls = 0;
   std::thread::id ranOn;
   client.Submit({server.Url("/hello")}, [&](Response) {
@@ -240,7 +243,7 @@ TEST(CurlClient, CallbacksRunOnlyInsidePollOnTheCallersThread) {
     ranOn = std::this_thread::get_id();
   });
   // The reply may well have arrived by now; without Poll() it must still be waiting.
-  Response probe = CurlClient::Fetch({server.Url("/hello")});
+  Response probe = TypeParam::Fetch({server.Url("/hello")});
   ASSERT_TRUE(probe.ok());
   EXPECT_EQ(calls, 0);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -254,9 +257,9 @@ TEST(CurlClient, CallbacksRunOnlyInsidePollOnTheCallersThread) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST(CurlClient, ManyParallelRequestsEachAnswerOnce) {
+TYPED_TEST(HttpClientTest, ManyParallelRequestsEachAnswerOnce) {
   LoopbackServer server;
-  CurlClient client;
+  TypeParam client;
   std::vector<int> calls(24, 0);
   for (size_t i = 0; i < calls.size(); ++i)
     client.Submit({server.Url(i % 2 ? "/hello" : "/missing")}, [&calls, i](Response r) {
@@ -272,9 +275,9 @@ TEST(CurlClient, ManyParallelRequestsEachAnswerOnce) {
   for (int c : calls) EXPECT_EQ(c, 1);
 }
 
-TEST(CurlClient, DecodeRunsOnTheWorkerAndItsFailureFailsTheRequest) {
+TYPED_TEST(HttpClientTest, DecodeRunsOnTheWorkerAndItsFailureFailsTheRequest) {
   LoopbackServer server;
-  CurlClient client;
+  TypeParam client;
   struct Case {
     std::function<std::shared_ptr<const void>(std::string_view)> decode;
     bool ok;
@@ -311,9 +314,9 @@ TEST(CurlClient, DecodeRunsOnTheWorkerAndItsFailureFailsTheRequest) {
   EXPECT_FALSE(decoded);
 }
 
-TEST(CurlClient, WaitIdleThenPollDeliversEveryReply) {
+TYPED_TEST(HttpClientTest, WaitIdleThenPollDeliversEveryReply) {
   LoopbackServer server;
-  CurlClient client;
+  TypeParam client;
   EXPECT_TRUE(client.WaitIdle(0));  // nothing submitted
   int calls = 0;
   for (int i = 0; i < 5; ++i) client.Submit({server.Url("/hello")}, [&](Response r) { calls += r.ok(); });
@@ -323,18 +326,18 @@ TEST(CurlClient, WaitIdleThenPollDeliversEveryReply) {
   EXPECT_EQ(calls, 5);
 }
 
-TEST(CurlClient, WaitIdleGivesUpOnATransferStillRunning) {
+TYPED_TEST(HttpClientTest, WaitIdleGivesUpOnATransferStillRunning) {
   SilentServer silent;
-  CurlClient client;
+  TypeParam client;
   client.Submit({silent.Url(), 1 << 20, 60, 60}, [](Response) {});
   EXPECT_FALSE(client.WaitIdle(0.2));
 }
 
-TEST(CurlClient, DestroyingWithTransfersInFlightDropsThem) {
+TYPED_TEST(HttpClientTest, DestroyingWithTransfersInFlightDropsThem) {
   SilentServer silent;
   bool called = false;
   {
-    CurlClient client;
+    TypeParam client;
     client.Submit({silent.Url(), 1 << 20, 60, 60}, [&](Response) { called = true; });
     client.Poll();
   }  // must return without waiting for the 60 s timeout
