@@ -28,7 +28,7 @@ constexpr size_t kMaxIdleConnections = 4;
 
 SteadyTime After(SteadyTime from, double seconds) {
   // Zero or less: no limit of its own, as curl took it.
-  if (seconds <= 0) return SteadyTime::max();
+  if (seconds <= 0 || seconds > 1e8) return SteadyTime::max();
   return from + std::chrono::duration_cast<steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
@@ -97,12 +97,14 @@ struct Shared {
 
   std::unique_ptr<Connection> Take(const std::string& key) {
     std::lock_guard lock(poolMutex);
-    for (auto it = idle.begin(); it != idle.end(); ++it) {
-      if (it->first != key) continue;
+    for (auto it = idle.begin(); it != idle.end();) {
+      if (it->first != key) {
+        ++it;
+        continue;
+      }
       std::unique_ptr<Connection> c = std::move(it->second);
-      idle.erase(it);
-      if (c->Idle()) return c;
-      return nullptr;  // closed by the server meanwhile
+      it = idle.erase(it);
+      if (c->Idle()) return c;  // else the server closed it meanwhile
     }
     return nullptr;
   }
