@@ -102,6 +102,54 @@ ScriptedServer::Script Reply(std::string bytes, bool keep = false) {
   };
 }
 
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Relays bytes both ways between two sockets until either side closes.
+void Relay(int a, int b) {
+  char buffer[16 * 1024];
+  for (;;) {
+    pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+    if (poll(fds, 2, 5000) <= 0) return;
+    for (int i = 0; i < 2; ++i) {
+      if (!fds[i].revents) continue;
+      ssize_t n = recv(fds[i].fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return;
+      SendAll(i == 0 ? b : a, std::string_view(buffer, static_cast<size_t>(n)));
+    }
+  }
+}
+
+int ConnectToLoopback(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 template <class T>
 class WireTest : public ::testing::Test {};
 using Clients = ::testing::Types<SocketClient, CurlClient>;
@@ -302,6 +350,40 @@ TEST(SocketClient, TlsIsVerifiedAgainstTheTrustedAuthoritiesAndTheHostsName) {
       EXPECT_EQ(r.body, r.ok() ? "secret" : "");
     }
   }
+}
+
+TEST(SocketClient, AProxyFromTheEnvironmentCarriesHttpAndTunnelsHttps) {
+  Certificates certs;
+  ASSERT_EQ(certs.error, "");
+  TlsServer tls(certs.dir / "local.pem", certs.dir / "local.key");
+  ASSERT_TRUE(tls.ok());
+  const std::string tunnelled = "localhost:" + std::to_string(tls.port());
+  // The proxy sees absolute addresses for http, and CONNECT's host:port for https.
+  ScriptedServer proxy({
+      {"http://pictures.invalid/notice.png", Reply("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied")},
+      {tunnelled,
+       [&tls](int fd) {
+         int upstream = ConnectToLoopback(tls.port());
+         SendAll(fd, "HTTP/1.1 200 Connection established\r\n\r\n");
+         Relay(fd, upstream);
+         close(upstream);
+         return false;
+       }},
+  });
+  ScriptedServer direct({{"/direct", Reply("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\ndirect")}});
+  ScopedEnv http("http_proxy", proxy.Url(""));
+  ScopedEnv https("https_proxy", proxy.Url(""));
+  ScopedEnv none("no_proxy", "example.org, 127.0.0.1");
+  SocketClient::Options options;
+  options.extraCaFile = (certs.dir / "ca.pem").string();
+  Response r = SocketClient::Fetch({"http://pictures.invalid/notice.png"}, options);
+  EXPECT_EQ(r.body, "proxied") << r.error;
+  r = SocketClient::Fetch({"https://" + tunnelled + "/"}, options);
+  EXPECT_EQ(r.body, "secret") << r.error;  // verified end to end with the host, not the proxy
+  r = SocketClient::Fetch({direct.Url("/direct")}, options);
+  EXPECT_EQ(r.body, "direct") << r.error;
+  EXPECT_EQ(proxy.connections(), 2);
+  EXPECT_EQ(direct.connections(), 1);
 }
 
 }  // namespace
