@@ -207,6 +207,10 @@ void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double
   };
   constexpr double kOne = 65536;
   const auto su = static_cast<int32_t>(std::lround(du * kOne)), sv = static_cast<int32_t>(std::lround(dv * kOne));
+  // Where the sample is four output rows further down.
+  constexpr double kAhead = 4;
+  const auto aheadU = static_cast<int32_t>(std::lround(kAhead * fx * s * kOne));
+  const auto aheadV = static_cast<int32_t>(std::lround(kAhead * fy * c * kOne));
   for (int y = 0; y < target.h; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target.pixels) + static_cast<ptrdiff_t>(y) * target.pitch);
     const double dy = y + 0.5 - centreY, dx = 0.5 - centreX;
@@ -226,6 +230,13 @@ void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double
       if (!inside(u, v) || !inside(u1, v1)) {
         row[x] = one(u, v), row[x + 1] = one(u1, v1);
         continue;
+      }
+      // The source is read along a slant: the processor does not see the rows coming, so the
+      // lines a few output rows on are asked for now, once a cache line or so.
+      if (((x - from) & 2) == 0 && inside(u + aheadU, v + aheadV)) {
+        const Uint32* at = src + (((v + aheadV) >> 16) - 1) * stride + (((u + aheadU) >> 16) - 1);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + stride);
       }
       Uint64 topA, bottomA, topB, bottomB;
       load(u, v, topA, bottomA);
