@@ -206,6 +206,70 @@ TEST(TurnedPictures, TurningFrameByFrameWritesOverOneTextureWithTheNewPicture) {
   SDL_FreeSurface(canvas);
 }
 
+// Kept in memory for blending straight into the output: the same pixels as the texture, each
+// row's part holding all that is not clear in it and leaving the clear corners out, and the
+// picture written over from frame to frame (as the textures are) with a new serial each time.
+TEST(TurnedPictures, InMemoryEachRowsPartHoldsItsPixelsAndLeavesTheClearCornersOut) {
+  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(canvas);
+  ASSERT_TRUE(r) << SDL_GetError();
+  // A disc with a clear ring inside it, in a clear square.
+  SDL_Surface* source = Gradient(140, 140);
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 140; ++x) {
+      const double d = std::hypot(x - 69.5, y - 69.5);
+      if (d > 68 || (d > 30 && d < 36)) static_cast<Uint32*>(source->pixels)[y * source->pitch / 4 + x] = 0;
+    }
+  const SDL_Rect part{0, 0, 140, 140};
+  {
+    TurnedPictures inMemory(r), asTextures(r);
+    const SpanPicture* was = nullptr;
+    uint64_t serial = 0;
+    int made = 0;
+    // A slow turn and glide, flipped now and then.
+    for (int step = 0; step < 12; ++step) {
+      {
+        const double angle = 20 + step * 1.5;
+        const auto flip = step % 3 == 2 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+        SCOPED_TRACE(::testing::Message() << angle << " degrees, flip " << flip);
+        const float cx = 200.3f + static_cast<float>(step), cy = 190.6f;
+        const auto got = inMemory.Get(*source, part, 1, angle, flip, cx, cy, true);
+        const auto texture = asTextures.Get(*source, part, 1, angle, flip, cx, cy);
+        ASSERT_TRUE(got.picture);
+        ASSERT_TRUE(texture.texture);
+        EXPECT_FALSE(got.texture);
+        EXPECT_EQ(got.dst.x, texture.dst.x);
+        EXPECT_EQ(got.dst.y, texture.dst.y);
+        const SpanPicture& p = *got.picture;
+        ASSERT_EQ(p.width, texture.src.w);
+        ASSERT_EQ(p.height, texture.src.h);
+        EXPECT_EQ(p.pixels, BoxPixels(texture.texture, texture.src));
+        long long inRows = 0, notClear = 0, outside = 0;
+        for (int y = 0; y < p.height; ++y) {
+          const SpanPicture::Row row = p.rows[static_cast<size_t>(y)];
+          inRows += row.to - row.from;
+          for (int x = 0; x < p.width; ++x) {
+            const bool seen = p.pixels[static_cast<size_t>(y) * p.width + x] != 0;
+            notClear += seen;
+            outside += seen && (x < row.from || x >= row.to);
+          }
+        }
+        EXPECT_EQ(outside, 0) << "pixels not clear outside their row's part";
+        EXPECT_LT(inRows, 0.85 * p.width * p.height) << "the clear corners left out";
+        EXPECT_LE(notClear, inRows);
+        made += &p != was;
+        EXPECT_NE(got.serial, serial);
+        was = &p, serial = got.serial;
+        inMemory.Sweep(), asTextures.Sweep();
+      }
+    }
+    EXPECT_LE(made, 2) << "pictures made as the box grew and shrank";
+  }
+  SDL_FreeSurface(source);
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(canvas);
+}
+
 TEST(TurnedPictures, AGlideWithinAQuarterOfAPixelKeepsThePictureAndThePlaceAloneDecidesIt) {
   SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(canvas);

@@ -43,6 +43,8 @@ void TextureChanged(SDL_Texture* texture) {
   if (texture) SDL_SetTextureUserData(texture, reinterpret_cast<void*>(static_cast<uintptr_t>(nextSerial++)));
 }
 
+uint64_t NewSerial() { return nextSerial++; }
+
 bool DrawCommand::SameAs(const DrawCommand& o) const {
   auto sameF = [](const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
   return hash == o.hash && kind == o.kind && blend == o.blend && sampling == o.sampling && flip == o.flip &&
@@ -156,6 +158,17 @@ void DrawList::AddLight(std::shared_ptr<const LightMap> map, uint64_t serial, co
   Add(std::move(c));
 }
 
+void DrawList::BlendPicture(std::shared_ptr<const SpanPicture> picture, uint64_t serial, int x, int y) {
+  if (!picture) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Spans;
+  c.blend = SDL_BLENDMODE_BLEND;
+  c.spans = std::move(picture);
+  c.serial = serial;
+  c.dst = {x, y, c.spans->width, c.spans->height};
+  Add(std::move(c));
+}
+
 void DrawList::Add(DrawCommand c) {
   if (c.dst.w <= 0 || c.dst.h <= 0 || clip_.w <= 0 || clip_.h <= 0) return;
   c.clip = clip_;
@@ -255,6 +268,14 @@ void DrawList::Render(SDL_Renderer* renderer, const SDL_Rect& area, SDL_Surface*
       if (locked) SDL_UnlockSurface(target);
       continue;
     }
+    if (c.kind == DrawCommand::Kind::Spans) {
+      if (!target) continue;
+      SDL_RenderFlush(renderer);  // what SDL has queued lies under it
+      const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+      BlendSpans(target, *c.spans, c.dst.x, c.dst.y, clip);
+      if (locked) SDL_UnlockSurface(target);
+      continue;
+    }
     if (!SameRect(clip, current)) {
       SDL_RenderSetClipRect(renderer, &clip);
       current = clip;
@@ -283,7 +304,8 @@ void DrawList::Render(SDL_Renderer* renderer, const SDL_Rect& area, SDL_Surface*
         }
         break;
       }
-      case DrawCommand::Kind::Light: break;  // added above
+      case DrawCommand::Kind::Light:
+      case DrawCommand::Kind::Spans: break;  // drawn above
     }
   }
   SDL_RenderSetClipRect(renderer, nullptr);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/render/LightMap.h"
+#include "platform/render/SpanPicture.h"
 
 namespace pelluvia {
 
@@ -24,9 +25,11 @@ namespace pelluvia {
 uint64_t TextureSerial(SDL_Texture* texture);
 // Its pixels were rewritten in place (SDL_UpdateTexture, a lock): the next frame redraws it.
 void TextureChanged(SDL_Texture* texture);
+// A serial for pixels that are not a texture's (a SpanPicture), never given to anything else.
+uint64_t NewSerial();
 
 struct DrawCommand {
-  enum class Kind : uint8_t { Fill, Copy, Turned, Light };
+  enum class Kind : uint8_t { Fill, Copy, Turned, Light, Spans };
   Kind kind = Kind::Fill;
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
   SDL_ScaleMode sampling = SDL_ScaleModeNearest;
@@ -46,6 +49,8 @@ struct DrawCommand {
   // onto `lightDst` of the output.
   std::shared_ptr<const LightMap> light;
   SDL_FRect lightSrc{}, lightDst{};
+  // A picture in memory (known by `serial`) blended straight into the output at dst.
+  std::shared_ptr<const SpanPicture> spans;
   bool exact = true;    // a smaller clip leaves its pixels inside it as they are
   bool opaque = false;  // writes every pixel of its bounds, whatever was below
   uint64_t hash = 0;    // of everything above that decides its pixels
@@ -78,6 +83,10 @@ class DrawList {
   // and exact under any clip. `serial` names the map's pixels, which never change.
   void AddLight(std::shared_ptr<const LightMap> map, uint64_t serial, const SDL_FRect& src, const SDL_FRect& dst,
                 SDL_Color color);
+  // A picture in memory blended with its top left at (x, y), as a blended copy of it would be,
+  // for the same kind of renderer (BlendSpans): only the parts of its rows that are not clear.
+  // `serial` names its pixels as they are now.
+  void BlendPicture(std::shared_ptr<const SpanPicture> picture, uint64_t serial, int x, int y);
 
   // Drops what a later opaque command hides entirely: the clear under the tank, for one.
   void Cull();

@@ -117,15 +117,16 @@ void FrameRenderer::BeginFrame(const World& world, FrameUse use) {
       FillRect(list_, layout.ToPixels(cam->rect), ToSdl(bg));
     }
 
-  const SDL_Rect viewport = ToClip(layout.viewport), screen = ToClip(layout.screen);
-  list_.SetClip(&viewport);
-  DrawSprites(world, layout);
-  // Light adds to the water and the creature; the interface stays above it. A software renderer's
-  // surface takes it straight into its pixels.
+  // A software renderer's surface takes the light and the turned creature straight into its pixels.
   frameTarget_ = target_;
   if (!frameTarget_ && software_)
     if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) frameTarget_ = SDL_GetWindowSurface(window);
   if (!software_ || !TakesLightMaps(frameTarget_)) frameTarget_ = nullptr;
+
+  const SDL_Rect viewport = ToClip(layout.viewport), screen = ToClip(layout.screen);
+  list_.SetClip(&viewport);
+  DrawSprites(world, layout);
+  // Light adds to the water and the creature; the interface stays above it.
   lights_.Draw(world, layout, frameTarget_ != nullptr);
   list_.SetClip(&screen);
   DrawInterface(world, layout, use);
@@ -196,8 +197,14 @@ void FrameRenderer::DrawSprites(const World& world, const ScreenLayout& layout) 
       SDL_Rect part;
       if (const SDL_Surface* pixels = pictures_.SizedPixels(picture, width, height, mod, serial, part)) {
         if (part.w <= 0) continue;  // nothing but transparent pixels
+        // Blended by us where we can: only the parts of its rows that are not clear.
+        const bool inMemory = frameTarget_ && mod.a == 255 && !s->additive;
         const auto piece = turned_.GetPart(*pixels, part, width, height, serial, angle,
-                                           static_cast<SDL_RendererFlip>(flip), c.x, c.y);
+                                           static_cast<SDL_RendererFlip>(flip), c.x, c.y, inMemory);
+        if (piece.picture) {
+          list_.BlendPicture(piece.picture, piece.serial, static_cast<int>(piece.dst.x), static_cast<int>(piece.dst.y));
+          continue;
+        }
         if (piece.texture) {
           const SDL_Rect at{static_cast<int>(piece.dst.x), static_cast<int>(piece.dst.y), piece.src.w, piece.src.h};
           list_.CopyPart(piece.texture, piece.src, at, AlphaOnly(mod), s->additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);

@@ -171,7 +171,7 @@ void Span(double start, double step, double low, double high, int width, int& fr
 }  // namespace
 
 void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double angle, SDL_RendererFlip flip,
-                 double centreX, double centreY, SDL_Surface& target) {
+                 double centreX, double centreY, SDL_Surface& target, SpanPicture::Row* rows) {
   const int w = source.w, h = source.h;
   const double rad = angle * std::numbers::pi / 180;
   const double c = std::cos(rad), s = std::sin(rad);
@@ -223,12 +223,13 @@ void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double
     std::fill(row + to, row + target.w, 0u);
     auto u = static_cast<int32_t>(std::lround((u0 + from * du) * kOne));
     auto v = static_cast<int32_t>(std::lround((v0 + from * dv) * kOne));
-    int x = from;
+    int x = from, first = to, last = from;  // the pixels not clear lie in [first, last)
     // Two at a time where both samples and their neighbours lie inside the picture.
     for (; x + 1 < to; x += 2, u += 2 * su, v += 2 * sv) {
       const int32_t u1 = u + su, v1 = v + sv;
       if (!inside(u, v) || !inside(u1, v1)) {
         row[x] = one(u, v), row[x + 1] = one(u1, v1);
+        if (row[x] | row[x + 1]) first = std::min(first, x), last = x + 2;
         continue;
       }
       // The source is read along a slant: the processor does not see the rows coming, so the
@@ -247,8 +248,10 @@ void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double
         continue;
       }
       TurnedPair(topA, bottomA, topB, bottomB, weight(u), weight(v), weight(u1), weight(v1), row + x);
+      first = std::min(first, x), last = x + 2;
     }
-    if (x < to) row[x] = one(u, v);
+    if (x < to && (row[x] = one(u, v)) != 0) first = std::min(first, x), last = x + 1;
+    if (rows) rows[y] = first < last ? SpanPicture::Row{first, last} : SpanPicture::Row{};
   }
 }
 
@@ -272,23 +275,24 @@ SDL_Rect OpaquePart(const SDL_Surface& pixels) {
 }
 
 TurnedPictures::Turned TurnedPictures::Get(const SDL_Surface& source, const SDL_Rect& part, uint64_t serial,
-                                           double angle, SDL_RendererFlip flip, float centreX, float centreY) {
+                                           double angle, SDL_RendererFlip flip, float centreX, float centreY,
+                                           bool inMemory) {
   if (part.w <= 0 || part.h <= 0) return {};
   const Uint8* at = static_cast<const Uint8*>(source.pixels) + static_cast<ptrdiff_t>(part.y) * source.pitch + part.x * 4;
-  return Turn(at, source.pitch, part, source.w, source.h, serial, angle, flip, centreX, centreY);
+  return Turn(at, source.pitch, part, source.w, source.h, serial, angle, flip, centreX, centreY, inMemory);
 }
 
 TurnedPictures::Turned TurnedPictures::GetPart(const SDL_Surface& pixels, const SDL_Rect& part, int width, int height,
                                                uint64_t serial, double angle, SDL_RendererFlip flip, float centreX,
-                                               float centreY) {
+                                               float centreY, bool inMemory) {
   if (part.w <= 0 || part.h <= 0 || pixels.w < part.w || pixels.h < part.h) return {};
   return Turn(static_cast<const Uint8*>(pixels.pixels), pixels.pitch, part, width, height, serial, angle, flip, centreX,
-              centreY);
+              centreY, inMemory);
 }
 
 TurnedPictures::Turned TurnedPictures::Turn(const Uint8* partPixels, int partPitch, const SDL_Rect& part, int wholeW,
                                             int wholeH, uint64_t serial, double angle, SDL_RendererFlip flip,
-                                            float centreX, float centreY) {
+                                            float centreX, float centreY, bool inMemory) {
   const double rad = angle * std::numbers::pi / 180;
   const double c = std::cos(rad), s = std::sin(rad);
   const double fx = (flip & SDL_FLIP_HORIZONTAL) ? -1 : 1, fy = (flip & SDL_FLIP_VERTICAL) ? -1 : 1;
@@ -319,59 +323,77 @@ TurnedPictures::Turned TurnedPictures::Turn(const Uint8* partPixels, int partPit
   const int ex = place(centreX + offsetX, left), ey = place(centreY + offsetY, top);
   long long turn = std::llround(angle * 64) % (360 * 64);
   if (turn < 0) turn += 360 * 64;
-  const Key key{serial, turn, static_cast<int>(flip), ex, ey};
+  const Key key{serial, turn, static_cast<int>(flip), ex, ey, inMemory};
   const SDL_FRect dst{static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
                       static_cast<float>(height)};
   const SDL_Rect src{0, 0, width, height};
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.used = true;
-    return {it->second.texture, src, dst};
+    return {it->second.texture, src, dst, it->second.picture, it->second.serial};
   }
   // The box changes by a few pixels as the picture turns or its frame changes: a texture the frame
   // no longer uses is written over, and one is made a little larger than asked, so that turning
   // does not make and free a large texture (its pages faulted in and cleared) every frame.
-  Entry entry = TakeUnused(width, height);
-  if (!entry.texture) {
-    constexpr int kStep = 32;
+  Entry entry = TakeUnused(width, height, inMemory);
+  constexpr int kStep = 32;
+  if (!entry.texture && !entry.picture) {
     entry.width = (width + kStep - 1) / kStep * kStep;
     entry.height = (height + kStep - 1) / kStep * kStep;
-    entry.texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, entry.width, entry.height);
-    if (!entry.texture) return {};
-    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    if (inMemory) {
+      entry.picture = std::make_shared<SpanPicture>();
+      entry.picture->pixels.reserve(static_cast<size_t>(entry.width) * entry.height);
+    } else {
+      entry.texture =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, entry.width, entry.height);
+      if (!entry.texture) return {};
+      SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    }
   }
   void* pixels = nullptr;
   int pitch = 0;
+  if (entry.picture) {
+    SpanPicture& p = *entry.picture;
+    p.width = width, p.height = height;
+    p.pixels.resize(static_cast<size_t>(width) * height);
+    p.rows.resize(static_cast<size_t>(height));
+    pixels = p.pixels.data(), pitch = width * 4;
+    entry.serial = NewSerial();
+  } else if (SDL_LockTexture(entry.texture, &src, &pixels, &pitch) != 0) {
+    pixels = nullptr;
+  }
   SDL_Surface* target = nullptr;
-  if (SDL_LockTexture(entry.texture, &src, &pixels, &pitch) == 0) {
+  if (pixels) {
     target = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint8*>(partPixels), part.w, part.h, 32, partPitch,
                                                            SDL_PIXELFORMAT_ARGB8888);
     const double atX = static_cast<double>(ex) / kSteps - offsetX, atY = static_cast<double>(ey) / kSteps - offsetY;
-    if (target && view) TurnPicture(*view, pivotX, pivotY, angle, flip, atX, atY, *target);
+    if (target && view)
+      TurnPicture(*view, pivotX, pivotY, angle, flip, atX, atY, *target,
+                  entry.picture ? entry.picture->rows.data() : nullptr);
     if (!view) SDL_FreeSurface(target), target = nullptr;
     SDL_FreeSurface(view);
     SDL_FreeSurface(target);
-    SDL_UnlockTexture(entry.texture);
+    if (entry.texture) SDL_UnlockTexture(entry.texture);
   }
   if (!target) {
-    SDL_DestroyTexture(entry.texture);
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
     return {};
   }
   entry.used = true;
   entries_[key] = entry;
-  return {entry.texture, src, dst};
+  return {entry.texture, src, dst, entry.picture, entry.serial};
 }
 
-TurnedPictures::Entry TurnedPictures::TakeUnused(int width, int height) {
+TurnedPictures::Entry TurnedPictures::TakeUnused(int width, int height, bool inMemory) {
   // Not much larger: the memory of one turned picture, not of the largest ever turned.
   constexpr int kSlack = 64;
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     const Entry& e = it->second;
-    if (!e.used && e.width >= width && e.height >= height && e.width - width <= kSlack && e.height - height <= kSlack) {
+    if (!e.used && (e.picture != nullptr) == inMemory && e.width >= width && e.height >= height &&
+        e.width - width <= kSlack && e.height - height <= kSlack) {
       Entry taken = e;
       entries_.erase(it);
-      TextureChanged(taken.texture);
+      if (taken.texture) TextureChanged(taken.texture);
       return taken;
     }
   }
@@ -381,7 +403,7 @@ TurnedPictures::Entry TurnedPictures::TakeUnused(int width, int height) {
 void TurnedPictures::Sweep() {
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (!it->second.used) {
-      SDL_DestroyTexture(it->second.texture);
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       it = entries_.erase(it);
     } else {
       it->second.used = false;
