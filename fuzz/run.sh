@@ -30,7 +30,7 @@ max_len() {
     picture) echo 65536 ;;
     prefs) echo 16384 ;;
     picture_cache) echo 512 ;;
-    reply|reminder_book|script) echo 4096 ;;
+    reply|http_reply|reminder_book|script) echo 4096 ;;
     collect) echo 17000 ;;
     push_schedule) echo 8192 ;;
     *) echo 1024 ;;

@@ -51,12 +51,14 @@ bool ReplyParser::Append(std::string_view data) {
   return true;
 }
 
-bool ReplyParser::TakeLine(std::string_view& line) {
+ReplyParser::Line ReplyParser::TakeLine(std::string_view& line, size_t limit) {
   size_t nl = pending_.find('\n');
-  if (nl == std::string::npos) return false;
+  // The same limit whether the line came whole or in pieces.
+  if (nl == std::string::npos) return pending_.size() > limit ? Line::kTooLong : Line::kMore;
+  if (nl > limit) return Line::kTooLong;
   line = std::string_view(pending_).substr(0, nl);
   if (line.ends_with('\r')) line.remove_suffix(1);
-  return true;
+  return Line::kTaken;
 }
 
 bool ReplyParser::ParseHead(std::string_view head) {
@@ -131,16 +133,16 @@ bool ReplyParser::Feed(std::string_view data) {
   for (;;) {
     switch (state_) {
       case State::kHead: {
+        // The head ends at the first blank line, "\r\n\r\n" or a bare "\n\n".
         size_t end = pending_.find("\r\n\r\n");
         size_t skip = 4;
-        if (end == std::string::npos) {
-          end = pending_.find("\n\n");
+        if (size_t bare = pending_.find("\n\n"); bare < end) {
+          end = bare;
           skip = 2;
         }
-        if (end == std::string::npos) {
-          if (pending_.size() > kMaxHead) return Fail("the server's reply headers are too long");
-          return true;
-        }
+        if (end == std::string::npos ? pending_.size() > kMaxHead : end > kMaxHead)
+          return Fail("the server's reply headers are too long");
+        if (end == std::string::npos) return true;
         std::string head = pending_.substr(0, end);
         pending_.erase(0, end + skip);
         if (!ParseHead(head)) return false;
@@ -162,7 +164,8 @@ bool ReplyParser::Feed(std::string_view data) {
       }
       case State::kChunkSize: {
         std::string_view line;
-        if (!TakeLine(line)) return pending_.size() < 1024 || Fail("the server's reply has a bad chunk");
+        if (Line got = TakeLine(line, 1024); got != Line::kTaken)
+          return got == Line::kMore || Fail("the server's reply has a bad chunk");
         std::string_view hex = Trim(line.substr(0, line.find(';')));
         auto [p, e] = std::from_chars(hex.data(), hex.data() + hex.size(), remaining_, 16);
         if (hex.empty() || e != std::errc() || p != hex.data() + hex.size()) return Fail("the server's reply has a bad chunk");
@@ -182,7 +185,8 @@ bool ReplyParser::Feed(std::string_view data) {
       case State::kChunkEnd:
       case State::kTrailer: {
         std::string_view line;
-        if (!TakeLine(line)) return pending_.size() < kMaxHead || Fail("the server's reply has a bad chunk");
+        if (Line got = TakeLine(line, kMaxHead); got != Line::kTaken)
+          return got == Line::kMore || Fail("the server's reply has a bad chunk");
         const bool empty = line.empty();
         pending_.erase(0, pending_.find('\n') + 1);
         if (state_ == State::kChunkEnd) {

@@ -37,7 +37,8 @@ class ReplyParser {
   bool Fail(std::string why);
   bool ParseHead(std::string_view head);
   bool Append(std::string_view data);
-  bool TakeLine(std::string_view& line);
+  enum class Line { kTaken, kMore, kTooLong };
+  Line TakeLine(std::string_view& line, size_t limit);
 
   size_t maxBytes_;
   bool bodyless_;
