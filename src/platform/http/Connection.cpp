@@ -6,12 +6,18 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace pelluvia::http {
 namespace {
@@ -24,6 +30,77 @@ int MillisecondsUntil(SteadyTime deadline) {
 bool IpLiteral(const std::string& host) {
   unsigned char buffer[sizeof(in6_addr)];
   return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+using Addresses = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
+
+// One name lookup on a thread of its own: getaddrinfo has no timeout, so the worker waits for it
+// only until its deadline or the client's stop, and a lookup still running then ends by itself.
+struct Lookup {
+  std::mutex mutex;
+  int rc = EAI_SYSTEM;
+  addrinfo* result = nullptr;
+  int done = eventfd(0, EFD_CLOEXEC);
+  ~Lookup() {
+    if (result) freeaddrinfo(result);
+    if (done >= 0) close(done);
+  }
+};
+
+Addresses Resolve(const Connection::Dial& dial, Io& io, std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  hints.ai_flags = AI_NUMERICHOST;
+  const std::string port = std::to_string(dial.port);
+  addrinfo* found = nullptr;
+  int rc = getaddrinfo(dial.host.c_str(), port.c_str(), &hints, &found);  // an address literal: at once
+  if (rc == EAI_NONAME) {
+    hints.ai_flags = 0;
+    auto lookup = std::make_shared<Lookup>();
+    try {
+      if (lookup->done < 0) throw std::system_error(errno, std::generic_category());
+      std::thread([lookup, host = dial.host, port, hints] {
+        addrinfo* result = nullptr;
+        int code = getaddrinfo(host.c_str(), port.c_str(), &hints, &result);
+        std::lock_guard lock(lookup->mutex);
+        lookup->rc = code;
+        lookup->result = result;
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(lookup->done, &one, sizeof one);
+      }).detach();
+    } catch (const std::system_error&) {
+      rc = getaddrinfo(dial.host.c_str(), port.c_str(), &hints, &found);  // no thread to be had: here
+      lookup.reset();
+    }
+    if (lookup) {
+      for (;;) {
+        pollfd fds[2] = {{lookup->done, POLLIN, 0}, {dial.stopFd, POLLIN, 0}};
+        int n = poll(fds, dial.stopFd >= 0 ? 2 : 1, MillisecondsUntil(dial.deadline));
+        if (n < 0 && errno == EINTR) continue;
+        if (dial.stopFd >= 0 && fds[1].revents) {
+          io = Io::kStopped;
+          error = "stopped";
+          return Addresses(nullptr, &freeaddrinfo);
+        }
+        if (n <= 0) {
+          io = Io::kTimedOut;
+          error = "resolving " + dial.host + " timed out";
+          return Addresses(nullptr, &freeaddrinfo);
+        }
+        break;
+      }
+      std::lock_guard lock(lookup->mutex);
+      rc = lookup->rc;
+      found = std::exchange(lookup->result, nullptr);
+    }
+  }
+  if (rc != 0) {
+    io = Io::kFailed;
+    error = "could not resolve host " + dial.host + ": " + gai_strerror(rc);
+  }
+  return Addresses(found, &freeaddrinfo);
 }
 
 }  // namespace
@@ -41,18 +118,11 @@ Io Connection::Wait(short events, SteadyTime deadline) const {
 }
 
 std::unique_ptr<Connection> Connection::Open(const Dial& dial, Io& io, std::string& error, bool& peerRefused) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* found = nullptr;
   const std::string port = std::to_string(dial.port);
+  Addresses addresses = Resolve(dial, io, error);
+  if (!addresses) return nullptr;
+  addrinfo* found = addresses.get();
   io = Io::kFailed;
-  if (int rc = getaddrinfo(dial.host.c_str(), port.c_str(), &hints, &found); rc != 0) {
-    error = "could not resolve host " + dial.host + ": " + gai_strerror(rc);
-    return nullptr;
-  }
-  std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, &freeaddrinfo);
   int count = 0;
   for (addrinfo* a = found; a; a = a->ai_next) ++count;
   std::string lastFailure = "no address";
