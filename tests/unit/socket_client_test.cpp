@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -166,9 +167,9 @@ TYPED_TEST(WireTest, FramingsCapsRedirectsAndTimeouts) {
       {"/slow",
        [](int fd) {
          SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
-         for (int i = 0; i < 20; ++i) {
+         for (int i = 0; i < 30; ++i) {  // 3 s in all, twice the time allowed
            SendAll(fd, "x");
-           std::this_thread::sleep_for(std::chrono::milliseconds(50));
+           std::this_thread::sleep_for(std::chrono::milliseconds(100));
          }
          return false;
        }},
@@ -192,7 +193,7 @@ TYPED_TEST(WireTest, FramingsCapsRedirectsAndTimeouts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    Request request{server.Url(c.path), c.maxBytes, 0.4, 0.4};
+    Request request{server.Url(c.path), c.maxBytes, 1.5, 1.5};
     request.protocols = c.protocols;
     Response r = TypeParam::Fetch(request);
     EXPECT_EQ(r.status, c.status);
@@ -384,6 +385,15 @@ TEST(SocketClient, AProxyFromTheEnvironmentCarriesHttpAndTunnelsHttps) {
   EXPECT_EQ(r.body, "direct") << r.error;
   EXPECT_EQ(proxy.connections(), 2);
   EXPECT_EQ(direct.connections(), 1);
+}
+
+// libcurl and what it links cost the game 8 MB of memory it did not need: it is the server's alone.
+TEST(SocketClient, TheGameNeverLoadsLibcurl) {
+  std::ifstream binary(PELLUVIA_BINARY, std::ios::binary);
+  ASSERT_TRUE(binary.good());
+  const std::string bytes((std::istreambuf_iterator<char>(binary)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.find("libcurl.so"), std::string::npos);
+  EXPECT_NE(bytes.find("libssl.so.3"), std::string::npos);  // opened for https only
 }
 
 }  // namespace
