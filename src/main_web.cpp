@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/SqlitePreferences.h"
 #include "platform/StoreMessages.h"
+#include "platform/web/CanvasPresent.h"
 #include "platform/web/WebFonts.h"
 #include "platform/web/WebGame.h"
 #include "platform/web/WebSystem.h"
@@ -84,6 +85,7 @@ int main() {
   options.onClose = QuitFromWindow;
   options.renderer = Take(PelluviaPageSetting("renderer"));
   if (options.renderer.empty()) options.renderer = "accelerated";
+  options.presentSurface = PresentOnCanvas;  // only what changed goes to the canvas
   options.title = Define::Instance().APP_TITLE;
   options.fonts = WebFonts::Files();
   options.keepDecodedPictures = false;

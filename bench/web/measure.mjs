@@ -4,8 +4,8 @@
 // game), and the CPU of the tab (its renderer and GPU processes) while the creature swims after a
 // first launch, with each renderer.
 //
-// usage: node bench/web/measure.mjs [--runs N] [--seconds S] [BUILD_DIR [BUILD_WEB_DIR]]
-//   defaults: 3 runs, 20 s of swimming, build/ and build-web/
+// usage: node bench/web/measure.mjs [--runs N] [--seconds S] [--renderers LIST] [BUILD_DIR [BUILD_WEB_DIR]]
+//   defaults: 3 runs, 20 s of swimming, accelerated,software, build/ and build-web/
 // Chromium has no GPU here: WebGL runs on its software rasteriser (SwiftShader), which a player's
 // GPU does not pay; the SDL software renderer ("software") shows the canvas with putImageData.
 import { spawn } from 'node:child_process';
@@ -28,6 +28,7 @@ const flag = (name, fallback) => {
 };
 const runs = Number(flag('--runs', 3));
 const seconds = Number(flag('--seconds', 20));
+const renderers = flag('--renderers', 'accelerated,software').split(',');
 const build = resolve(args[0] || 'build');
 const web = join(resolve(args[1] || 'build-web'), 'web');
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -62,8 +63,13 @@ async function freePort() {
   });
 }
 
-// CPU ticks of a process and its descendants (Chromium's renderer and GPU processes).
+// CPU ticks of a process and its descendants (Chromium's renderer and GPU processes), in all
+// and by Chromium's process type (the page's renderer, the GPU process, the browser itself...).
 function treeTicks(root) {
+  return treeTicksByType(root).total;
+}
+
+function treeTicksByType(root) {
   const children = new Map();
   for (const d of readdirSync('/proc')) {
     if (!/^\d+$/.test(d)) continue;
@@ -75,10 +81,24 @@ function treeTicks(root) {
       children.get(ppid).push({ pid: Number(d), ticks: Number(fields[11]) + Number(fields[12]) });
     } catch (e) { /* gone */ }
   }
+  const byType = { browser: 0 };
   let total = 0;
-  const walk = (pid) => (children.get(pid) || []).forEach((c) => { total += c.ticks; walk(c.pid); });
+  const typeOf = (pid) => {
+    try {
+      const type = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').find((a) => a.startsWith('--type='));
+      return type ? type.slice(7) : 'browser';
+    } catch (e) {
+      return 'gone';
+    }
+  };
+  const walk = (pid) => (children.get(pid) || []).forEach((c) => {
+    total += c.ticks;
+    const type = typeOf(c.pid);
+    byType[type] = (byType[type] || 0) + c.ticks;
+    walk(c.pid);
+  });
   walk(root);
-  return total;
+  return { total, byType };
 }
 
 async function openBrowser(profile) {
@@ -115,8 +135,9 @@ async function main() {
       result.firstFrameMs.returnVisit.push(await firstFrame(page, root + '?lang=en'));
       await context.close();
     }
-    for (const renderer of ['accelerated', 'software']) {
+    for (const renderer of renderers) {
       const samples = [];
+      const byType = [];
       for (let i = 0; i < runs; i++) {
         const profile = join(work, `c${renderer}${i}`);
         const context = await openBrowser(profile);
@@ -129,14 +150,17 @@ async function main() {
         }
         await page.waitForTimeout(2000);
         const browserPid = findChromium(profile);
-        const t0 = treeTicks(browserPid);
+        const t0 = treeTicksByType(browserPid);
         const w0 = Date.now();
         await page.waitForTimeout(seconds * 1000);
-        const used = (treeTicks(browserPid) - t0) / ticks;
-        samples.push(Math.round((1000 * used) / ((Date.now() - w0) / 1000)) / 10);  // percent of one core
+        const t1 = treeTicksByType(browserPid);
+        const wall = (Date.now() - w0) / 1000;
+        const percent = (n) => Math.round((1000 * n) / ticks / wall) / 10;  // of one core
+        samples.push(percent(t1.total - t0.total));
+        byType.push(Object.fromEntries(Object.keys(t1.byType).map((k) => [k, percent(t1.byType[k] - (t0.byType[k] || 0))])));
         await context.close();
       }
-      result.swimmingCpu[renderer] = { percentOfOneCore: samples, median: median(samples) };
+      result.swimmingCpu[renderer] = { percentOfOneCore: samples, median: median(samples), byProcessType: byType };
     }
     result.firstFrameMs.medianFirstVisit = median(result.firstFrameMs.firstVisit);
     result.firstFrameMs.medianReturnVisit = median(result.firstFrameMs.returnVisit);

@@ -196,6 +196,23 @@ async function setHidden(page, hidden) {
   }, hidden);
 }
 
+// The canvas as shown, against the same frame drawn and presented whole at once (the software
+// renderer sends only what changed): the pixels that differ, and the first of them.
+const piecesAgainstWhole = (page) => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  const g = c.getContext('2d');
+  const pieces = g.getImageData(0, 0, c.width, c.height).data;
+  Module._pelluvia_redraw_whole();
+  const whole = g.getImageData(0, 0, c.width, c.height).data;
+  let differ = 0;
+  let first = null;
+  for (let i = 0; i < whole.length; i += 4) {
+    if (pieces[i] === whole[i] && pieces[i + 1] === whole[i + 1] && pieces[i + 2] === whole[i + 2] && pieces[i + 3] === whole[i + 3]) continue;
+    if (!differ++) first = { x: (i / 4) % c.width, y: Math.floor(i / 4 / c.width), pieces: [...pieces.slice(i, i + 4)], whole: [...whole.slice(i, i + 4)] };
+  }
+  return { differ, first, opaque: whole.every((v, i) => i % 4 !== 3 || v === 255) };
+});
+
 async function main() {
   const root = await startServer();
   const play = `${root}/play/`;
@@ -288,6 +305,43 @@ async function main() {
   again = await dump(page);
   check(again.prefs.firstSaveDate === born.prefs.firstSaveDate, 'the same creature after a restart');
   check(again.texts.name === 'クラゲ太郎', `its name after a restart (${again.texts.name})`);
+  await context.close();
+
+  step = 'software canvas';
+  // Only what changed goes to the canvas: after frames sent in pieces the canvas is, pixel for
+  // pixel, the frame drawn whole, with dialogs up, swimming, feeding and the menu open.
+  context = await openBrowser(join(work, 'profile-software'));
+  page = await openGame(context, `${play}?lang=en&renderer=software`);
+  // Its canvas has a pixel for each of the surface's, stretched over the whole page.
+  const shape = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight };
+  });
+  check(shape.w * shape.cssH === shape.h * shape.cssW, `the canvas has the page's shape (${JSON.stringify(shape)})`);
+  const [swWater, swSand] = await regions(page, [[30, 520, 100, 50], [0, 690, 405, 25]]);
+  check(swWater.mean[2] > swWater.mean[0] + 15 && swSand.mean[0] > swWater.mean[0] + 10,
+    `the tank fills the page, the sand at its foot (water ${swWater.mean.map(Math.round)}, sand ${swSand.mean.map(Math.round)})`);
+  const same = async (what) => {
+    const r = await piecesAgainstWhole(page);
+    check(r.opaque, `${what}: the canvas is opaque`);
+    check(r.differ === 0, `${what}: the canvas drawn in pieces is the frame drawn whole (${r.differ} pixels differ, first ${JSON.stringify(r.first)})`);
+  };
+  await until(page, () => Module.dump().dialogs.length > 0, null, 'the first-launch dialog');
+  await page.waitForTimeout(500);
+  await same('a dialog');
+  while (await dialogsOpen(page)) await answer(page);
+  await page.waitForTimeout(1500);
+  await same('swimming');
+  await press(page, 'food', () => Module.dump().pellets > 0, 'pellets in the tank');
+  await page.waitForTimeout(700);
+  await same('feeding');
+  const menuBefore = Object.keys((await dump(page)).texts);
+  await press(page, 'menu', (before) => Object.keys(Module.dump().texts).some((k) => !before.includes(k)), 'the menu open', menuBefore);
+  await page.waitForTimeout(1000);
+  await same('the menu');
+  const puts = await page.evaluate(() => ({ piecePuts: Module.canvasPresent.piecePuts || 0, wholePuts: Module.canvasPresent.wholePuts || 0 }));
+  check(puts.piecePuts > 10, `frames sent in pieces (${puts.piecePuts} in pieces, ${puts.wholePuts} whole)`);
+  log('software canvas:', puts.piecePuts, 'frames sent in pieces,', puts.wholePuts, 'whole');
   await context.close();
 
   step = 'reminders';

@@ -86,7 +86,7 @@ DesktopGame::DesktopGame(DesktopOptions options)
   }
   CreateRenderer();
   frame_ = std::make_unique<FrameRenderer>(sdl_, *pictures_, *fonts_,
-                                           software_ ? SDL_GetWindowPixelFormat(window_) : Uint32{SDL_PIXELFORMAT_ARGB8888});
+                                           DrawnFormat());
   frame_->overlays = options_.overlays;
   // The software renderer draws on the window's own surface, which keeps its pixels between
   // frames: only what changed is drawn and sent to the screen. A GL back buffer keeps nothing.
@@ -165,7 +165,15 @@ void DesktopGame::CreateRenderer() {
   SDL_GetRendererInfo(sdl_, &info);
   rendererName_ = info.name ? info.name : "?";
   software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  spdlog::info("renderer: {}, window pixels {}", rendererName_, SDL_GetPixelFormatName(SDL_GetWindowPixelFormat(window_)));
+  spdlog::info("renderer: {}, window pixels {}", rendererName_, SDL_GetPixelFormatName(DrawnFormat()));
+}
+
+Uint32 DesktopGame::DrawnFormat() const {
+  if (!software_) return SDL_PIXELFORMAT_ARGB8888;
+  // The surface's own: in the browser it is not the one SDL reports for the window (the
+  // display's), and pictures in another format are converted pixel by pixel at every draw.
+  const SDL_Surface* s = SDL_GetWindowSurface(window_);
+  return s ? s->format->format : SDL_GetWindowPixelFormat(window_);
 }
 
 void DesktopGame::Launch() {
@@ -297,7 +305,23 @@ void DesktopGame::Draw() {
   Present(frame_->EndFrame());
 }
 
+void DesktopGame::RedrawWhole() {
+  if (!world_) return;
+  frame_->Invalidate();
+  exposed_ = true;
+  Draw();
+}
+
 void DesktopGame::Present(const FrameDamage& damage) {
+  if (software_ && options_.presentSurface) {
+    const bool whole = !frame_->partial() || damage.whole || exposed_;
+    if (!whole && damage.empty()) return;  // nothing changed: nothing to send
+    SDL_RenderFlush(sdl_);
+    if (options_.presentSurface(window_, whole ? nullptr : &damage)) {
+      exposed_ = false;
+      return;
+    }
+  }
   if (!frame_->partial() || damage.whole || exposed_) {
     SDL_RenderPresent(sdl_);
     exposed_ = false;
@@ -318,7 +342,7 @@ std::string DesktopGame::Shot(const std::string& path) {
   if (error.empty() && std::getenv("PELLUVIA_SHOT_WHOLE")) {
     try {
       OffscreenCanvas whole(layout_.outputWidth, layout_.outputHeight, FindAssetRoot(options_.assetDir),
-                            options_.overlays, SDL_GetWindowPixelFormat(window_));
+                            options_.overlays, DrawnFormat());
       whole.renderer().SetPartial(false);
       whole.renderer().BeginFrame(*world_);
       dialogs_.Draw(whole.renderer(), layout_);

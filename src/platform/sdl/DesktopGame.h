@@ -44,6 +44,9 @@ struct DesktopOptions : LaunchOptions {
   bool listenForComeForward = true;
   // "software", "accelerated" or empty: chosen (software when the GL is a software one).
   std::string renderer;
+  // Shows the software renderer's window surface by the platform's own means (the browser's
+  // canvas), given what changed (null: all of it). False: SDL presents it. Empty: SDL does.
+  std::function<bool(SDL_Window*, const FrameDamage*)> presentSurface;
   std::string title = "Pelluvia";
   int width = 405, height = 720;  // window points at start
 };
@@ -83,6 +86,9 @@ class DesktopGame : public ScriptHost {
   bool quitting() const;
   bool minimised() const { return minimised_; }
   bool firstFrameShown() const { return firstFrameShown_; }
+  // Draws the frame shown now again, whole, and presents all of it: for the check that a picture
+  // sent in pieces is the one drawn whole.
+  void RedrawWhole();
   // Whether a text field has the keyboard, and where it is, in window points.
   bool textInputActive() const { return focusedField_ != 0; }
   SDL_Rect textInputRect() const { return inputRect_; }
@@ -105,6 +111,8 @@ class DesktopGame : public ScriptHost {
   void OpenWindow();
   void ComeForward();
   void CreateRenderer();
+  // The pixel format the renderer draws in (the software renderer's window surface's).
+  Uint32 DrawnFormat() const;
   void EndLaunch();
   // Records and draws a frame (what changed), dialogs included, and presents it.
   void Draw();

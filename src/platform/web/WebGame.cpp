@@ -35,6 +35,10 @@ EMSCRIPTEN_KEEPALIVE char* pelluvia_dump() { return g_game ? strdup(g_game->Dump
 EMSCRIPTEN_KEEPALIVE char* pelluvia_rect(const char* name) {
   return g_game && name ? strdup(g_game->RectOf(name).c_str()) : nullptr;
 }
+// The frame on the canvas drawn and presented again whole: a test compares the two pictures.
+EMSCRIPTEN_KEEPALIVE void pelluvia_redraw_whole() {
+  if (g_game) g_game->RedrawWhole();
+}
 }
 
 namespace pelluvia {

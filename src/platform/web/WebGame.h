@@ -35,6 +35,8 @@ class WebGame {
   // both JSON ("null" when there is no such object).
   std::string Dump();
   std::string RectOf(const std::string& name) const;
+  // The frame on the canvas drawn and presented again whole (for the browser test).
+  void RedrawWhole() { game_.RedrawWhole(); }
 
  private:
   static void Tick(void* self);
