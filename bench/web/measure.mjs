@@ -85,8 +85,9 @@ function treeTicksByType(root) {
   let total = 0;
   const typeOf = (pid) => {
     try {
-      const type = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').find((a) => a.startsWith('--type='));
-      return type ? type.slice(7) : 'browser';
+      // Chromium rewrites its children's command lines into one string.
+      const type = /--type=([\w-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+      return type ? type[1] : 'browser';
     } catch (e) {
       return 'gone';
     }
