@@ -4,7 +4,7 @@ set -euo pipefail
 
 PKGS=(
   build-essential cmake pkg-config git curl clang libclang-rt-14-dev dpkg-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libvorbis-dev libpng-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libvorbis-dev libpng-dev
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsqlite3-dev sqlite3 libpq-dev libssl-dev openssl libnotify-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -7,9 +7,8 @@ find_package(Threads REQUIRED)  # harfbuzz names it; without -pthread it is empt
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
-find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(box2d REQUIRED CONFIG)
-find_package(Vorbis REQUIRED CONFIG)  # SDL2_mixer's static target names vorbisfile only
+find_package(Vorbis REQUIRED CONFIG)
 find_package(SQLite3 REQUIRED)
 find_path(UNISTRING_INCLUDE_DIR unigbrk.h REQUIRED)
 find_library(UNISTRING_LIBRARY unistring REQUIRED)
@@ -43,7 +42,7 @@ list(APPEND PELLUVIA_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/desktop/PicturesFo
 # The browser has its own HTTP client and batch sender (web/FetchClient, web/BrowserBatchSender);
 # the page owns its sockets and TLS.
 list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/http/(Curl[^/]*|BatchSender|SocketClient|Connection|TlsLibrary|ProxySettings|ReplyParser|Url)\\.cpp$")
-list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/sdl/(MixerLibrary|VorbisLibrary|DesktopSystem)\\.cpp$")
+list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/sdl/(VorbisLibrary|DesktopSystem)\\.cpp$")
 
 add_library(pelluvia_rules STATIC ${PELLUVIA_RULES_SOURCES})
 target_include_directories(pelluvia_rules PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -59,7 +58,7 @@ target_include_directories(pelluvia_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(pelluvia_game PUBLIC
   PELLUVIA_SOURCE_ASSET_DIR="${PELLUVIA_ASSET_DIR}" PELLUVIA_INSTALLED_ASSET_DIR="/assets")
 target_link_libraries(pelluvia_game PUBLIC
-  pelluvia_rules SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static SDL2_mixer::SDL2_mixer-static
+  pelluvia_rules SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static
   Vorbis::vorbisfile Vorbis::vorbis SDL2::SDL2-static box2d::box2d SQLite::SQLite3)
 target_link_options(pelluvia_game PUBLIC ${PELLUVIA_WEB_LINK})
 

@@ -105,16 +105,6 @@ build_libsdl2-image() {
     -DSDL2IMAGE_BMP=ON "${off[@]}"
 }
 
-build_libsdl2-mixer() {
-  local src
-  src=$(unpack "$1" libsdl2-mixer)
-  # Ogg Vorbis (every sound of the game) through libvorbisfile, linked in; nothing else.
-  cmake_lib "$src" "$WORK/libsdl2-mixer/build" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
-    -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
-    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF \
-    -DSDL2MIXER_WAVE=ON
-}
-
 build_box2d() {
   local src
   src=$(unpack "$1" box2d)
@@ -189,13 +179,13 @@ started=$(date +%s)
 missing=0
 for name in "${!STAMP[@]}"; do [ -f "${STAMP[$name]}" ] || missing=$((missing + 1)); done
 # SDL's configuring is long and runs one check at a time: it goes beside the libraries that do
-# not need it, and the three SDL libraries follow both.
+# not need it, and the two SDL libraries follow both.
 build_one libsdl2 &
 sdl=$!
 for name in zlib libpng1.6 libogg libvorbis freetype harfbuzz box2d sqlite3 libunistring; do
   build_one "$name" || { kill "$sdl" 2>/dev/null; exit 1; }
 done
 wait "$sdl" || exit 1
-for name in libsdl2-ttf libsdl2-image libsdl2-mixer; do build_one "$name" || exit 1; done
+for name in libsdl2-ttf libsdl2-image; do build_one "$name" || exit 1; done
 [ "$missing" -gt 0 ] && echo "built $missing libraries in $(($(date +%s) - started)) s with $JOBS jobs" >&2
 echo "$PREFIX"

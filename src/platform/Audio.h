@@ -1,5 +1,6 @@
 // Audio playback: clips loaded by resource path ("Audio/BGM/name") from the asset folder, and
-// players that hold a clip, a volume and a loop flag. The desktop back end plays through SDL_mixer;
+// players that hold a clip, a volume and a loop flag. The desktop back end plays through SDL audio
+// and a mixer of its own (SdlAudio);
 // the headless one records what was asked.
 #pragma once
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "platform/sdl/MusicStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pelluvia {
@@ -22,9 +23,12 @@ std::unique_ptr<MusicStream> MusicStream::Open(const std::string& path, int rate
   s->opened_ = true;
   const vorbis_info* info = s->vorbis_->Info(&s->file_, -1);
   if (!info) return nullptr;
-  s->convert_ = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels), static_cast<int>(info->rate),
-                                   format, static_cast<Uint8>(channels), rate);
-  if (!s->convert_) return nullptr;
+  s->frameBytes_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+  if (info->channels != channels || info->rate != rate || format != AUDIO_S16SYS) {
+    s->convert_ = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels), static_cast<int>(info->rate),
+                                     format, static_cast<Uint8>(channels), rate);
+    if (!s->convert_) return nullptr;
+  }
   s->loop_ = loop;
   return s;
 }
@@ -35,24 +39,45 @@ MusicStream::~MusicStream() {
 }
 
 void MusicStream::Fill(Uint8* out, int bytes) {
+  const int have = Next(out, bytes);
+  if (have < bytes) std::memset(out + have, 0, static_cast<size_t>(bytes - have));
+}
+
+int MusicStream::Read(int16_t* out, int frames) {
+  return Next(reinterpret_cast<Uint8*>(out), frames * frameBytes_) / frameBytes_;
+}
+
+int MusicStream::Next(Uint8* out, int bytes) {
   char decoded[8192];
   bool rewound = false;
-  while (!finished_ && SDL_AudioStreamAvailable(convert_) < bytes) {
+  int have = 0;
+  // Decodes into `to` (at most `room` bytes); false once there is no more.
+  auto decode = [&](char* to, int room) {
     int section = 0;
-    const long got = vorbis_->Read(&file_, decoded, sizeof decoded, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+    const long got = vorbis_->Read(&file_, to, room, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
     if (got > 0) {
-      SDL_AudioStreamPut(convert_, decoded, static_cast<int>(got));
       rewound = false;
-    } else if (got == 0 && loop_ && !rewound && vorbis_->PcmSeek(&file_, 0) == 0) {
-      rewound = true;  // twice in a row: an empty file, which would spin
-    } else {
-      SDL_AudioStreamFlush(convert_);
-      finished_ = true;
+      return got;
     }
+    if (got == 0 && loop_ && !rewound && vorbis_->PcmSeek(&file_, 0) == 0) {
+      rewound = true;  // twice in a row: an empty file, which would spin
+      return 0L;
+    }
+    finished_ = true;
+    return 0L;
+  };
+  if (!convert_) {
+    while (!finished_ && have < bytes) have += static_cast<int>(decode(reinterpret_cast<char*>(out) + have, bytes - have));
+    if (finished_ && have < bytes) ended_ = true;
+    return have;
   }
-  const int have = std::max(SDL_AudioStreamGet(convert_, out, bytes), 0);
-  if (have < bytes) std::memset(out + have, 0, static_cast<size_t>(bytes - have));
+  while (!finished_ && SDL_AudioStreamAvailable(convert_) < bytes) {
+    if (const long got = decode(decoded, sizeof decoded); got > 0) SDL_AudioStreamPut(convert_, decoded, static_cast<int>(got));
+    if (finished_) SDL_AudioStreamFlush(convert_);
+  }
+  have = std::max(SDL_AudioStreamGet(convert_, out, bytes), 0);
   if (finished_ && SDL_AudioStreamAvailable(convert_) == 0) ended_ = true;
+  return have;
 }
 
 }  // namespace pelluvia

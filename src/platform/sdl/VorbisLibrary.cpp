@@ -11,7 +11,7 @@ VorbisApi* Open() {
   std::string error;
   void* library = DynamicLibrary::Open("libvorbisfile.so.3", error);
   if (!library) {
-    spdlog::warn("audio: libvorbisfile cannot be loaded ({}); music is decoded whole", error);
+    spdlog::warn("audio: libvorbisfile cannot be loaded ({}); running silent", error);
     return nullptr;
   }
   static VorbisApi api;

@@ -1,5 +1,5 @@
-// libvorbisfile, loaded with the mixer (which links it) rather than by the game: the music is
-// decoded from it a little at a time as it plays.
+// libvorbisfile, loaded when the game first makes a sound rather than linked, so the processes
+// that never sound (the headless driver) do not load it: every clip is Ogg Vorbis.
 #pragma once
 #include <vorbis/vorbisfile.h>
 

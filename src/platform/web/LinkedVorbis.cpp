@@ -1,5 +1,5 @@
-// libvorbisfile in the browser build is linked in (with the mixer): the same table of functions
-// the desktop fills from the shared library.
+// libvorbisfile in the browser build is linked in (there is nothing to load at run time): the
+// same table of functions the desktop fills from the shared library.
 #include "platform/sdl/VorbisLibrary.h"
 
 namespace pelluvia {
