@@ -250,6 +250,26 @@ TEST_F(WindowFlow, ThePictureButtonSharesTheTankWithTheNameAndSaysWhereThePictur
   EXPECT_GT(after.ShareDifferent(shared, buttonRow, 60), 0.05);
 }
 
+// The session's music and effects (the food's drop, the water change) go through the device
+// (SDL's dummy driver here) with no error or warning of the sound's.
+TEST_F(WindowFlow, TheSessionSoundsWithNoAudioError) {
+  std::ifstream log(session_->dir / "log.txt");
+  bool opened = false;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("audio:") == std::string::npos) continue;
+    opened = opened || line.find("audio: device open") != std::string::npos;
+    EXPECT_NE(line.find(" info audio:"), std::string::npos) << "not a warning or an error: " << line;
+  }
+  EXPECT_TRUE(opened) << "the device opened";
+  const nlohmann::json* dump = session_->LastDump();
+  ASSERT_NE(dump, nullptr);
+  const nlohmann::json& audio = (*dump)["audio"];
+  EXPECT_GE(audio.value("clips", 0), 2) << "music and at least one effect were loaded: " << audio.dump();
+  bool playing = false;
+  for (const auto& m : audio["music"]) playing = playing || m.value("playing", false);
+  EXPECT_TRUE(playing) << audio.dump();
+}
+
 // The same window in English: the first launch greets in English, drawn as a card.
 TEST(WindowInEnglish, TheFirstLaunchGreetsInEnglish) {
   if (std::string(PELLUVIA_XVFB_RUN).empty() || !fs::exists(PELLUVIA_XVFB_RUN)) GTEST_SKIP() << "no xvfb-run";

@@ -141,6 +141,8 @@ SdlAudio::SdlAudio(std::filesystem::path assetRoot) : assetRoot_(std::move(asset
   }
   mixer_->opened = true;
   SDL_PauseAudioDevice(device_, 0);
+  const char* driver = SDL_GetCurrentAudioDriver();
+  spdlog::info("audio: device open, {} Hz stereo ({} driver)", SoundMixer::kRate, driver ? driver : "no");
 }
 
 SdlAudio::~SdlAudio() {

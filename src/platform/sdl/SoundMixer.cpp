@@ -88,7 +88,8 @@ void SoundMixer::TakeOrders() {
 
 void SoundMixer::MixVoice(Voice& v, int index, float* sum, int frames) {
   const float target = volume_[index].load(std::memory_order_relaxed);
-  const float from = v.gain, step = (target - from) / static_cast<float>(frames);
+  const float from = v.gain;
+  const bool ramp = from != target;
   v.gain = target;
   int have = frames;
   if (v.stream) have = v.stream->Read(piece_.data(), frames);
@@ -104,7 +105,8 @@ void SoundMixer::MixVoice(Voice& v, int index, float* sum, int frames) {
       }
       in = v.samples->samples.data() + 2 * v.at++;
     }
-    const float g = step == 0 ? from : from + step * static_cast<float>(f + 1);
+    // lerp is monotonic and exact at its ends: a ramp lands on the next piece's volume.
+    const float g = ramp ? std::lerp(from, target, static_cast<float>(f + 1) / static_cast<float>(frames)) : from;
     sum[2 * f] += static_cast<float>(in[0]) * g;
     sum[2 * f + 1] += static_cast<float>(in[1]) * g;
   }
