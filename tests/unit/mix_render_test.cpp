@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,13 +22,14 @@ namespace {
 const std::string kAssets = PELLUVIA_SOURCE_ASSET_DIR;
 constexpr int kRate = SoundMixer::kRate;
 
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
+void WriteWav(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate = kRate, uint8_t channels = 2) {
   const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+  const auto frameBytes = static_cast<uint8_t>(2 * channels);
   auto le32 = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
   std::vector<uint8_t> head;
   auto put = [&](const std::vector<uint8_t>& b) { head.insert(head.end(), b.begin(), b.end()); };
   put({'R', 'I', 'F', 'F'}), put(le32(36 + bytes)), put({'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}), put(le32(16));
-  put({1, 0, 2, 0}), put(le32(kRate)), put(le32(kRate * 4)), put({4, 0, 16, 0}), put({'d', 'a', 't', 'a'}), put(le32(bytes));
+  put({1, 0, channels, 0}), put(le32(rate)), put(le32(rate * frameBytes)), put({frameBytes, 0, 16, 0}), put({'d', 'a', 't', 'a'}), put(le32(bytes));
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fwrite(head.data(), 1, head.size(), f);
@@ -62,6 +65,7 @@ TEST(MixRender, TenSecondsOfMusicAndAnEffectAreTheirFilesSamples) {
   ASSERT_TRUE(effect);
   ASSERT_GT(effect->frames(), size_t{kRate / 2});
   ASSERT_LT(effectAt + effect->frames(), musicFrom);
+  EXPECT_EQ(effect->samples, Decoded(kAssets + "/Audio/SE/shine3.ogg", effect->frames())) << "decoded whole as streamed";
 
   // The effect alone from 2 s, the music from 6 s, then both (the effect again at 8 s), pulled
   // in the device's pieces.
@@ -94,6 +98,26 @@ TEST(MixRender, TenSecondsOfMusicAndAnEffectAreTheirFilesSamples) {
   EXPECT_EQ(mismatches, 0u);
   EXPECT_GT(*std::max_element(heard.begin() + 2 * musicFrom, heard.end()), 1000) << "the music is heard";
   std::printf("rendered %zu frames; %zu samples clipped\n", frames, clipped);
+}
+
+// A clip at another rate and with one channel is made the mixer's form as it is decoded: as long,
+// at the same pitch, on both sides.
+TEST(MixRender, AClipAtAnotherRateIsResampledToTheMixers) {
+  std::vector<int16_t> tone(22050);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(10000 * std::sin(2 * M_PI * 441 * i / 22050.0));
+  testing::ScratchDir dir;
+  WriteWav(dir / "tone.wav", tone, 22050, 1);
+  auto clip = DecodeClip(dir / "tone.wav");
+  ASSERT_TRUE(clip);
+  EXPECT_NEAR(static_cast<double>(clip->frames()), kRate, 64) << "one second";
+  int crossings = 0, peak = 0;
+  for (size_t f = 1; f < clip->frames(); ++f) {
+    crossings += (clip->samples[2 * f - 2] < 0) != (clip->samples[2 * f] < 0);
+    peak = std::max(peak, std::abs(static_cast<int>(clip->samples[2 * f])));
+    ASSERT_EQ(clip->samples[2 * f], clip->samples[2 * f + 1]) << "the one channel on both sides";
+  }
+  EXPECT_NEAR(crossings, 2 * 441, 3) << "the same pitch";
+  EXPECT_NEAR(peak, 10000, 500);
 }
 
 }  // namespace

@@ -3,25 +3,55 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
-#include "platform/sdl/MusicStream.h"
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/sdl/VorbisLibrary.h"
 
 namespace pelluvia {
 
 namespace {
 
-std::shared_ptr<const SoundSamples> DecodeVorbis(const std::filesystem::path& file) {
-  auto stream = MusicStream::Open(file.string(), SoundMixer::kRate, AUDIO_S16SYS, 2, false);
-  if (!stream) return nullptr;
-  auto out = std::make_shared<SoundSamples>();
-  constexpr int kFrames = 4096;
-  for (int got = kFrames; got == kFrames;) {
-    const size_t at = out->samples.size();
-    out->samples.resize(at + 2 * kFrames);
-    got = stream->Read(out->samples.data() + at, kFrames);
-    out->samples.resize(at + 2 * static_cast<size_t>(got));
+// A whole clip made the mixer's form. SDL_AudioCVT converts it exactly; SDL 2.26's audio stream
+// drops up to 1024 frames of a resampled clip's end when flushed.
+std::shared_ptr<const SoundSamples> ToMixerForm(std::vector<Uint8> raw, SDL_AudioFormat format, int channels, int rate) {
+  SDL_AudioCVT cvt;
+  const int needed = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS, 2, SoundMixer::kRate);
+  if (needed < 0) return nullptr;
+  size_t bytes = raw.size();
+  if (needed > 0) {
+    raw.resize(bytes * static_cast<size_t>(cvt.len_mult));
+    cvt.buf = raw.data();
+    cvt.len = static_cast<int>(bytes);
+    if (SDL_ConvertAudio(&cvt) != 0) return nullptr;
+    bytes = static_cast<size_t>(cvt.len_cvt);
   }
-  out->samples.shrink_to_fit();
+  auto out = std::make_shared<SoundSamples>();
+  out->samples.resize(bytes / 4 * 2);
+  std::memcpy(out->samples.data(), raw.data(), out->samples.size() * 2);
   return out;
+}
+
+std::shared_ptr<const SoundSamples> DecodeVorbis(const std::filesystem::path& file) {
+  const VorbisApi* vorbis = LoadVorbis();
+  OggVorbis_File ogg{};
+  if (!vorbis || vorbis->Open(file.c_str(), &ogg) != 0) return nullptr;
+  const vorbis_info* info = vorbis->Info(&ogg, -1);
+  std::vector<Uint8> raw;
+  long got = 0;
+  for (int section = 0; info;) {
+    const size_t at = raw.size();
+    raw.resize(at + 16384);
+    got = vorbis->Read(&ogg, reinterpret_cast<char*>(raw.data() + at), 16384, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1,
+                       &section);
+    raw.resize(at + static_cast<size_t>(std::max(got, 0L)));
+    if (got <= 0) break;
+  }
+  const int channels = info ? info->channels : 0, rate = info ? static_cast<int>(info->rate) : 0;
+  vorbis->Clear(&ogg);
+  if (!info || got < 0) return nullptr;
+  return ToMixerForm(std::move(raw), AUDIO_S16SYS, channels, rate);
 }
 
 std::shared_ptr<const SoundSamples> DecodeWav(const std::filesystem::path& file) {
@@ -29,19 +59,9 @@ std::shared_ptr<const SoundSamples> DecodeWav(const std::filesystem::path& file)
   Uint8* data = nullptr;
   Uint32 bytes = 0;
   if (!SDL_LoadWAV(file.c_str(), &spec, &data, &bytes)) return nullptr;
-  std::shared_ptr<SoundSamples> out;
-  if (SDL_AudioStream* convert =
-          SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, SoundMixer::kRate)) {
-    if (SDL_AudioStreamPut(convert, data, static_cast<int>(bytes)) == 0 && SDL_AudioStreamFlush(convert) == 0) {
-      out = std::make_shared<SoundSamples>();
-      out->samples.resize(static_cast<size_t>(SDL_AudioStreamAvailable(convert)) / 2);
-      const int got = SDL_AudioStreamGet(convert, out->samples.data(), static_cast<int>(out->samples.size() * 2));
-      out->samples.resize(static_cast<size_t>(std::max(got, 0)) / 4 * 2);
-    }
-    SDL_FreeAudioStream(convert);
-  }
+  std::vector<Uint8> raw(data, data + bytes);
   SDL_FreeWAV(data);
-  return out;
+  return ToMixerForm(std::move(raw), spec.format, spec.channels, spec.freq);
 }
 
 }  // namespace

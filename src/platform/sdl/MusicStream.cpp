@@ -73,6 +73,7 @@ int MusicStream::Next(Uint8* out, int bytes) {
   }
   while (!finished_ && SDL_AudioStreamAvailable(convert_) < bytes) {
     if (const long got = decode(decoded, sizeof decoded); got > 0) SDL_AudioStreamPut(convert_, decoded, static_cast<int>(got));
+    // (SDL 2.26 may drop the last 1024 frames of a resampled end here; the game's music loops.)
     if (finished_) SDL_AudioStreamFlush(convert_);
   }
   have = std::max(SDL_AudioStreamGet(convert_, out, bytes), 0);
