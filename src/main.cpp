@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
     window.renderer = renderer;
     window.width = windowWidth;
     window.height = windowHeight;
+    window.sizeAsked = !windowSize.empty();
     window.title = Define::Instance().APP_TITLE;
     try {
       DesktopNotifications desktopNotifications(dataDir, Define::Instance().APP_TITLE);

@@ -175,12 +175,14 @@ class DesktopCitizen : public ::testing::Test {
   }
 
   // The game in a window on our display (`script` empty: as a player starts it), or headless.
-  std::unique_ptr<Process> Start(const std::string& name, const std::string& script, bool headless = false) {
+  std::unique_ptr<Process> Start(const std::string& name, const std::string& script, bool headless = false,
+                                 const std::vector<std::string>& flags = {}) {
     auto p = std::make_unique<Process>();
     p->out = dir / (name + ".out");
     p->err = dir / (name + ".err");
     std::vector<std::string> args = {PELLUVIA_BINARY, "--lang", "en", "--data", (dir / "data").string(),
                                      "--notifications", "recorder"};
+    args.insert(args.end(), flags.begin(), flags.end());
     if (headless) args.push_back("--headless");
     if (!script.empty()) {
       std::ofstream(dir / (name + ".txt")) << script;
@@ -255,7 +257,7 @@ TEST_F(DesktopCitizen, ALaunchThatCannotBringTheRunningGameForwardSaysSoInABox) 
   EXPECT_NE(ReadAll(second->err).find("already running"), std::string::npos);
 }
 
-TEST_F(DesktopCitizen, TheWindowComesBackWhereItWasLeftAndAsBig) {
+TEST_F(DesktopCitizen, TheWindowComesBackWhereItWasLeftAndAsBigUnlessASizeIsAsked) {
   auto first = Start("first", "run 600\n");
   Window w = GameWindow(*first);
   ASSERT_TRUE(display.Viewable(w)) << ReadAll(first->err);
@@ -273,6 +275,14 @@ TEST_F(DesktopCitizen, TheWindowComesBackWhereItWasLeftAndAsBig) {
   EXPECT_EQ(display.Geometry(w2), moved);
   display.Close(w2);
   EXPECT_EQ(again->Wait(), std::optional<int>(0));
+
+  // A size asked for at launch is the size it opens at, where it was left.
+  auto sized = Start("sized", "run 600\n", false, {"--size", "360x640"});
+  Window w3 = GameWindow(*sized);
+  ASSERT_TRUE(display.Viewable(w3)) << ReadAll(sized->err);
+  EXPECT_EQ(display.Geometry(w3), (OwnDisplay::Rect{moved.x, moved.y, 360, 640}));
+  display.Close(w3);
+  EXPECT_EQ(sized->Wait(), std::optional<int>(0));
 }
 
 }  // namespace

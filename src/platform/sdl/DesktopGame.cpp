@@ -118,6 +118,11 @@ void DesktopGame::OpenWindow() {
       SDL_Rect r;
       if (SDL_GetDisplayUsableBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
     }
+    if (options_.sizeAsked) {
+      saved->rect.w = options_.width;
+      saved->rect.h = options_.height;
+      saved->maximized = false;
+    }
     if (auto fitted = FitToDisplays(saved->rect, displays, minimum)) rect = *fitted;
   }
   window_ = SDL_CreateWindow(options_.title.c_str(), rect.x, rect.y, rect.w, rect.h,

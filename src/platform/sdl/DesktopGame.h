@@ -49,6 +49,8 @@ struct DesktopOptions : LaunchOptions {
   std::function<bool(SDL_Window*, const FrameDamage*)> presentSurface;
   std::string title = "Pelluvia";
   int width = 405, height = 720;  // window points at start
+  // The size was asked for (--size): it wins over the size the window was left at, in its place.
+  bool sizeAsked = false;
 };
 
 class DesktopGame : public ScriptHost {
