@@ -9,6 +9,7 @@
 #include "scenes/SceneParts.h"
 #include "ui/UiElement.h"
 #include "ui/AdLoadCanvas.h"
+#include "ui/AnalyticsChoice.h"
 #include "ui/AlphaTween.h"
 #include "ui/ButtonManager.h"
 #include "ui/SafeAreaFitter.h"
@@ -180,6 +181,14 @@ void BuildMenu(World& world, SceneRefs& refs, GameObject& parent, ButtonManager&
       refs.lightButtonText = b.label;
     } else {
       BindTo(*b.button, dispatcher, name);
+    }
+    if (name == "option") {
+      // The dispatcher records the row's page; what it shows is the scene's: the statistics choice.
+      Button* button = b.button->GetComponent<Button>();
+      button->onClick = [record = button->onClick, w = &world] {
+        record();
+        AnalyticsChoice::Ask(*w);
+      };
     }
     if (name == "bgm") dispatcher.bgmConfigButtonText = b.label;
     if (name == "sound") dispatcher.soundConfigButtonText = b.label;

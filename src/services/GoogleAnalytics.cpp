@@ -44,4 +44,9 @@ void GoogleAnalytics::Send(World& world, const std::string& screenTitle) {
   Log::Info("{}", screenTitle);
 }
 
+void GoogleAnalytics::Reconfigure(World& world) {
+  GoogleAnalytics* instance = InstanceOf(world);
+  if (instance && instance->m_ga) instance->m_ga->Configure(instance->profileId, instance->appname, instance->appversion);
+}
+
 }  // namespace pelluvia

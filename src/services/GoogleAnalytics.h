@@ -19,6 +19,8 @@ class GoogleAnalytics : public Component {
   void Connect();
   void SendScreenTitle(const std::string& screenTitle);
   static void Send(World& world, const std::string& screenTitle);
+  // The player's choice in the store changed: the client takes it from the next page view on.
+  static void Reconfigure(World& world);
 
  private:
   IAnalyticsClient* m_ga = nullptr;

@@ -181,7 +181,24 @@ TEST_F(ButtonDispatch, EveryButtonActsOnlyWhenIdleAndRecordsItsPage) {
       {"review", true, [this, &d] { EXPECT_EQ(OpenedUrl(), d.AN_STORE_URL); }},
       {"other_apps", true, [this, &d] { EXPECT_EQ(OpenedUrl(), d.OTHER_APPS_URL); }},
       {"policy", true, [this, &d] { EXPECT_EQ(OpenedUrl(), d.POLICY_URL); }},
-      {"option", true, [] {}},
+      {"option", true,
+       [this] {
+         auto& open = game->dialogs().open();
+         ASSERT_EQ(open.size(), 1u) << "the statistics choice";
+         EXPECT_EQ(open[0].kind, "choice");
+         EXPECT_EQ(open[0].title, "Play statistics");
+         EXPECT_NE(open[0].text.find("Now: sent."), std::string::npos) << open[0].text;
+         EXPECT_EQ(open[0].confirm, "Send");
+         game->dialogs().AnswerOldest(false);
+         EXPECT_EQ(Dump()["prefs"]["ANALYTICS_OPT_OUT"], 1);
+         EXPECT_TRUE(Shown("menu_panel")) << "the menu stays open";
+         Press("option");
+         ASSERT_EQ(game->dialogs().open().size(), 1u);
+         EXPECT_NE(game->dialogs().open()[0].text.find("Now: not sent."), std::string::npos);
+         game->dialogs().AnswerOldest(true);
+         EXPECT_EQ(Dump()["prefs"]["ANALYTICS_OPT_OUT"], 0);
+         EXPECT_EQ(App().state(), S::NORMAL);
+       }},
       {"test_suite", true, [] {}},
       {"no_such_button", false, [] {}},
   };
@@ -219,7 +236,7 @@ TEST_F(ButtonDispatch, EveryButtonActsOnlyWhenIdleAndRecordsItsPage) {
     EXPECT_EQ(Pages(), expected) << "the page comes before the action, and only once";
     const size_t dialogsBefore = game->dialogs().open().size();
     c.check();
-    if (c.name == "option" || c.name == "test_suite" || c.name == "no_such_button") {
+    if (c.name == "test_suite" || c.name == "no_such_button") {
       EXPECT_EQ(dialogsBefore, 0u);
       EXPECT_EQ(App().state(), S::NORMAL);
       EXPECT_EQ(Count("open_url"), 0u);

@@ -116,6 +116,29 @@ TEST_F(MeasurementClientTest, APlayerWhoTurnedItOffSendsNothingAndGetsNoId) {
   EXPECT_FALSE(prefs.HasKey(MeasurementClient::ClientIdKey));
 }
 
+// The menu's choice is taken while the game runs: configured again, the client stops and starts.
+TEST_F(MeasurementClientTest, AChoiceChangedWhileRunningIsTakenFromTheNextView) {
+  auto client = Client();
+  View(*client, "before");
+  ASSERT_TRUE(CollectedAtLeast(1));
+  prefs.SetInt(MeasurementClient::OptOutKey, 1);
+  client->Configure("G-TEST", "Pelluvia", "5.0");
+  EXPECT_FALSE(client->sending());
+  View(*client, "while off");
+  EXPECT_TRUE(client->WaitSent(1));
+  prefs.SetInt(MeasurementClient::OptOutKey, 0);
+  client->Configure("G-TEST", "Pelluvia", "5.0");
+  EXPECT_TRUE(client->sending());
+  View(*client, "after");
+  ASSERT_TRUE(CollectedAtLeast(2));
+  EXPECT_TRUE(client->WaitSent(5));
+  std::string all;
+  for (const std::string& b : server.Collected()) all += b;
+  EXPECT_NE(all.find("before"), std::string::npos);
+  EXPECT_EQ(all.find("while off"), std::string::npos);
+  EXPECT_NE(all.find("after"), std::string::npos);
+}
+
 TEST(MeasurementClientIds, MadeAsTheServicesWebClientsMakeThem) {
   Random random(1);
   std::set<std::string> seen;
