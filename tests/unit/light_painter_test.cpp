@@ -44,7 +44,7 @@ struct LitTank {
     l.color = c;
     return l;
   }
-  void Draw() { canvas.renderer().Draw(world); }
+  FrameDamage Draw() { return canvas.renderer().Draw(world); }
   SDL_Color At(int x, int y) { return PixelAt(canvas, x, y); }
   LightPainter& painter() { return canvas.renderer().lights(); }
 };
@@ -61,6 +61,31 @@ TEST(LightPainter, ABeamFromAboveAddsItsColourUnderItAndLeavesTheSidesAlone) {
   EXPECT_EQ(side.r, plain.r) << "nothing far beside the beam";
   EXPECT_GT(top.r, low.r) << "brighter near the apex, fading towards its end";
   EXPECT_GT(low.r, plain.r) << "still there at the bottom of the tank";
+}
+
+// A beam and a pool following the creature's glide: the picture changes once they have moved a
+// pixel, not at every hundredth of one (the whole screen-high beam would be redrawn every frame).
+TEST(LightPainter, ALightGlidingLessThanAPixelLeavesTheFrameAsItWas) {
+  LitTank tank;
+  Light& beam = tank.Beam(0, 16, {1, 0.86f, 0.58f, 0.8f});
+  Light& pool = tank.Add("pool", {0, 0, -5});
+  pool.facing = SpotFacing::IntoTank;
+  pool.spotAngle = 20;
+  pool.range = 20;
+  pool.color = {1, 0.8f, 0.5f, 0.4f};
+  tank.Draw();
+  tank.Draw();
+  const float pixel = 1.0f / 96;
+  for (float moved = 0.05f; moved < 0.45f; moved += 0.1f) {
+    beam.transform().localPosition.x = moved * pixel;
+    pool.transform().localPosition.x = moved * pixel;
+    EXPECT_TRUE(tank.Draw().empty()) << moved << " px";
+  }
+  beam.transform().localPosition.x = 3 * pixel;
+  pool.transform().localPosition.x = 3 * pixel;
+  const FrameDamage moved = tank.Draw();
+  EXPECT_FALSE(moved.empty());
+  EXPECT_GT(moved.area(), 540 * 400) << "the beam's height changed";
 }
 
 TEST(LightPainter, ThePoolOfALightFacingTheTankIsAsWideAsItsConeAtItsDistance) {

@@ -68,13 +68,19 @@ void LightPainter::DrawRound(const Light& light, Kind kind, Vec2 centre, float r
   Made* m = MapOf({kind, side, side, r, 0, 0});
   if (!m) return;
   const float drawn = static_cast<float>(side) / q;
-  Add(*m, {0, 0, static_cast<float>(side), static_cast<float>(side)},
-      {centre.x - drawn / 2, centre.y - drawn / 2, drawn, drawn}, clip, ToSdl(light.color, light.intensity));
+  // On whole pixels, as beams are: a pool gliding with the creature changes only once it moved one.
+  const float x = std::round(centre.x - drawn / 2), y = std::round(centre.y - drawn / 2);
+  Add(*m, {0, 0, static_cast<float>(side), static_cast<float>(side)}, {x, y, drawn, drawn}, clip,
+      ToSdl(light.color, light.intensity));
 }
 
 void LightPainter::DrawBeam(const Light& light, const ScreenLayout& layout, const SDL_Rect& clip, float q) {
   const float ppu = layout.pixelsPerUnit();
-  const Vec2 apex = layout.WorldToPixel(light.transform().position().xy());
+  // On whole pixels: a beam following the creature's glide (a few hundredths of a pixel a frame)
+  // then stays the same picture until it has moved a pixel, a step no soft beam shows, instead of
+  // a screen-high change every frame.
+  const Vec2 exact = layout.WorldToPixel(light.transform().position().xy());
+  const Vec2 apex{std::round(exact.x), std::round(exact.y)};
   const float length = light.range * ppu;
   const float cone = std::tan(std::clamp(light.spotAngle, 0.1f, 170.0f) / 2 * kDegrees);
   // Only the part that can be seen is pictured: from the apex or the top of the view, whichever
