@@ -15,13 +15,11 @@
 #include "platform/Widgets.h"
 #include "platform/World.h"
 #include "platform/driver/ScriptHost.h"
-#include "platform/http/CurlClient.h"
 
 using namespace pelluvia;
 
-// The world polls its HTTP and background workers when it has them; this one has none, so the
-// workers stay out.
-void http::CurlClient::Poll() {}
+// The world polls its background workers when it has them; this one has none, so the workers
+// stay out.
 void BackgroundWork::Poll() {}
 
 namespace {
