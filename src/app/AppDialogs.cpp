@@ -71,14 +71,11 @@ void AppManager::_showDieDialog() {
   dialogs.ShowMessage(text, [self = ComponentRef<AppManager>(this)](bool) {
     AppManager* app = self.Get();
     if (!app) return;
-    // One answer ends this life: the other death dialogs (a resume opens one more) go with it.
-    IDialogService& open = *app->world().services().dialogs;
-    for (long long id : app->dieDialogIds_) open.Close(id);
-    app->dieDialogIds_.clear();
+    app->dieDialogId_ = -1;
     GoogleAnalytics::Send(app->world(), "/Die/Day" + std::to_string(app->growManager->getDay()));
     app->state(STATE::RESET);
   });
-  dieDialogIds_.push_back(dialogs.lastShownId());
+  dieDialogId_ = dialogs.lastShownId();
 }
 
 void AppManager::_showPoolLvUpDialog() {

@@ -122,7 +122,9 @@ void AppManager::_startOrResume() {
   } else {
     growManager->updatePlayerSizeOnly();
   }
-  state(STATE::NORMAL);
+  // An action still running (a water change, a tank dialog or its fade, a picture) ends by writing
+  // its own state; until then the buttons stay asleep, or a second one would stack on it.
+  state(state_ == STATE::RESUME && resumedFrom_ == STATE::WAITING ? STATE::WAITING : STATE::NORMAL);
   growManager->updateDayText();
   waterManager->updateWaterColor();
   foodManager->updateFoodText();
@@ -138,7 +140,8 @@ void AppManager::_die() {
     waterManager->updateWaterColor();
     foodManager->updateFoodText();
     state(STATE::CANT_UPDATE_WAITING);
-    _showDieDialog();
+    // A resume finds the death again while its dialog is still open: that one dialog stays.
+    if (dieDialogId_ < 0) _showDieDialog();
   } else {
     prefs.SetInt("DIE_COUNT_SAVE_KEY", 1);
     waterManager->reset();
@@ -173,6 +176,7 @@ void AppManager::OnApplicationPause(bool paused) {
   if (paused) {
     _registerLocalNotifications();
   } else {
+    if (state_ != STATE::RESUME) resumedFrom_ = state_;
     state(STATE::RESUME);
   }
 }

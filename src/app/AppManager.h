@@ -2,7 +2,6 @@
 // sequencing the care managers, the event dialogs, reminders, death and the reset.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "platform/Engine.h"
 
@@ -78,7 +77,8 @@ class AppManager : public Component {
   void _reset();
   void _showAdLoadingThenInterstitial();
   STATE state_ = STATE::NONE;
-  std::vector<long long> dieDialogIds_;  // the open death dialogs of this life
+  STATE resumedFrom_ = STATE::NONE;  // what the last resume interrupted
+  long long dieDialogId_ = -1;  // the death dialog while it is open
 };
 
 }  // namespace pelluvia

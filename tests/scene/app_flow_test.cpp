@@ -121,16 +121,65 @@ TEST_F(AppFlow, FirstDeathIsForgivenTheSecondEndsInAResetAndANewCreature) {
   EXPECT_EQ(d["texts"]["day"], "Day 1");
 }
 
-TEST_F(AppFlow, ResumingDuringTheDeathDialogOpensASecondOneAndOnlyOneResetFollows) {
-  Born();
-  Run("pref int DIE_COUNT_SAVE_KEY 1\nclock +3d\nrun 2");
-  ASSERT_EQ(game->dialogs().open().size(), 1u);
-  Run("pause\nresume\nframes 3");
-  ASSERT_EQ(game->dialogs().open().size(), 2u);
-  events.clear();
-  Run("answer yes\nframes 3\nanswer yes\nframes 3");
-  EXPECT_EQ(Count(States(), "RESET"), 1) << "the second dialog belonged to the replaced scene";
-  EXPECT_EQ(EventsOf("scene").size(), 1u);
+TEST_F(AppFlow, ResumingDuringTheDeathDialogKeepsItsOneDialogAndOneAnswerResets) {
+  const struct {
+    const char* what;
+    const char* away;
+  } cases[] = {
+      {"one minimise", "pause\nresume\nframes 3"},
+      {"three, one on the heels of another", "pause\nresume\npause\nresume\nframes 3\npause\nresume\nframes 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.clear();
+    Born();
+    Run("pref int DIE_COUNT_SAVE_KEY 1\nclock +3d\nrun 2");
+    ASSERT_EQ(game->dialogs().open().size(), 1u);
+    events.clear();
+    Run(c.away);
+    EXPECT_EQ(App().state(), AppManager::STATE::CANT_UPDATE_WAITING) << "the death is found again";
+    ASSERT_EQ(game->dialogs().open().size(), 1u) << "one death dialog, not one more per resume";
+    EXPECT_TRUE(EventsOf("dialog").empty());
+    events.clear();
+    Run("key enter\nframes 3");  // answered once, as a player does
+    EXPECT_EQ(Count(States(), "RESET"), 1);
+    EXPECT_EQ(EventsOf("scene").size(), 1u);
+    ASSERT_FALSE(game->dialogs().open().empty());
+    for (auto& d : game->dialogs().open()) EXPECT_EQ(d.text.find("has died"), std::string::npos) << d.text;
+    EXPECT_EQ(App().state(), AppManager::STATE::NORMAL);
+    TearDown();
+  }
+}
+
+TEST_F(AppFlow, ResumingDuringAnActionLeavesTheButtonsAsleepUntilItEnds) {
+  const struct {
+    const char* what;
+    const char* begin;   // starts the action, then the app goes away and comes back
+    const char* finish;  // what ends it
+    const char* dialog;  // the one dialog it ends with, or "" for none
+  } cases[] = {
+      {"water change fading", "press water\nrun 0.3", "run 6", "Completed!"},
+      {"tank dialog open", "pref int poolLv 1\nrun 1\npress pool_reset\nframes 1", "answer no\nframes 1", ""},
+      {"tank fading", "pref int poolLv 1\nrun 1\npress pool_reset\nframes 1\nanswer yes\nrun 0.3", "run 4", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.clear();
+    Born();
+    Run(c.begin);
+    ASSERT_EQ(App().state(), AppManager::STATE::WAITING);
+    Run("pause\nresume\nframes 2");
+    EXPECT_EQ(App().state(), AppManager::STATE::WAITING);
+    events.clear();
+    Run("press water\nframes 1");
+    EXPECT_TRUE(EventsOf("dialog").empty()) << "no second action over the first";
+    Run(c.finish);
+    EXPECT_EQ(App().state(), AppManager::STATE::NORMAL);
+    std::vector<std::string> titles;
+    for (auto& d : game->dialogs().open()) titles.push_back(d.title);
+    EXPECT_EQ(titles, std::string(c.dialog).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.dialog});
+    TearDown();
+  }
 }
 
 TEST_F(AppFlow, EveryWayIntoTheIdleGameShowsTheTankButtonsAndTextsOfThatMoment) {
@@ -180,10 +229,10 @@ TEST_F(AppFlow, ResumingDuringADeathOfDirtyWaterFindsItAtOnce) {
   Run("resume\nframes 2");
   EXPECT_EQ(States(), (std::vector<std::string>{"RESUME", "DIE", "CANT_UPDATE_WAITING"}));
   EXPECT_EQ(EventsOf("notify_clear").size(), 1u) << "cleared once, not on every frame";
-  EXPECT_EQ(game->dialogs().open().size(), 2u);
+  EXPECT_EQ(game->dialogs().open().size(), 1u) << "the death dialog still open, alone";
 }
 
-TEST_F(AppFlow, AnsweringOneDeathDialogClosesTheOthersAndTheGrowthMessage) {
+TEST_F(AppFlow, AnsweringTheDeathDialogClosesTheGrowthMessageToo) {
   Born();
   // A later launch's growth message, left unanswered while the creature starves.
   Run("pref int DIE_COUNT_SAVE_KEY 1\npref string playerName Yura\nclock +8h\nrelaunch\nrun 1");
@@ -191,7 +240,7 @@ TEST_F(AppFlow, AnsweringOneDeathDialogClosesTheOthersAndTheGrowthMessage) {
   ASSERT_EQ(game->dialogs().open()[0].title, "Increased!");
   Run("clock +3d\nrun 2");
   Run("pause\nresume\nframes 3\npause\nresume\nframes 3");
-  ASSERT_EQ(game->dialogs().open().size(), 4u);
+  ASSERT_EQ(game->dialogs().open().size(), 2u) << "the growth message and one death dialog";
   events.clear();
   Run("key enter\nframes 3");  // the top one, as a player answers
   EXPECT_EQ(Count(States(), "RESET"), 1);
