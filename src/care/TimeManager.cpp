@@ -37,4 +37,8 @@ bool TimeManager::forceSetFirstSaveDate(const std::string& text) {
   return true;
 }
 
+void TimeManager::forceSetLastSaveDate(const std::string& text) {
+  if (CareClock::Read(world(), text)) world().services().prefs->SetString(lastSaveDateSaveKey, text);
+}
+
 }  // namespace pelluvia

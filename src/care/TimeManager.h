@@ -24,6 +24,9 @@ class TimeManager : public Component {
   // Replaces the birth date with one received from another device. Returns false, writing
   // nothing, when the text is not a readable date string.
   bool forceSetFirstSaveDate(const std::string& text);
+  // Replaces the last save date, the start of the growth the next launch tells of; a text that
+  // is not a readable date string changes nothing.
+  void forceSetLastSaveDate(const std::string& text);
 };
 
 }  // namespace pelluvia

@@ -117,7 +117,12 @@ void DataTransferManager::_onGetReply(const std::string& body, bool isLangJa) {
   World* w = &world();
   world().services().dialogs->ShowMessage(
       isLangJa ? "機種変更コードの入力に成功しました。データを復元します。" : "Your data was successfully restored.",
-      [w](bool) { w->LoadScene(w->sceneName()); });
+      [w, birth = *result->date_text](bool) {
+        // This device has shown nothing of the restored creature's life (its last save date is
+        // the replaced creature's): the reloaded scene's growth message tells all of it.
+        if (auto* time = w->FindObjectOfType<TimeManager>()) time->forceSetLastSaveDate(birth);
+        w->LoadScene(w->sceneName());
+      });
 }
 
 void DataTransferManager::_showGetFailure(bool isLangJa) {

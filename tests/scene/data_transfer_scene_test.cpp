@@ -117,11 +117,22 @@ TEST_F(DataTransferScene, CodeFromTheOldDeviceRestoresNameAndAgeOnTheNew) {
   newDevice.Run({"press menu", "run 1", "press data_transfer_get", "run 1", "type abcd-efgh-jkmn\n"});
   EXPECT_EQ(newDevice.game->Exec("panel ok"), "") << "the code entry panel is open";
   ASSERT_TRUE(newDevice.RunUntilDialog("Your data was successfully restored."));
+  newDevice.dialogs.clear();
   newDevice.Run({"answer yes"});  // reloads the main scene with the restored creature
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(NotSetUp(newDevice.game->Dump()), "") << "after " << i << " frames of the reload";
     newDevice.Run({"frames 1"});
   }
+  // The growth message of the restored creature tells its whole growth on this device, from the
+  // 20 mm of its birth to the size on the tank, not the moment since the replaced one's last update.
+  ASSERT_EQ(newDevice.dialogs.size(), 1u);
+  const std::string& grew = newDevice.dialogs[0];
+  const std::string by = "Kurage Taro \xE3\x82\xAF\xE3\x83\xA9\xE3\x82\xB2 became bigger by ";
+  ASSERT_EQ(grew.substr(0, by.size()), by) << grew;
+  const double growth = std::stod(grew.substr(by.size()));
+  const double size = std::stod(newDevice.game->Dump()["texts"]["size"].get<std::string>());
+  EXPECT_NEAR(growth, 14.0, 0.01) << grew;
+  EXPECT_NEAR(20 + growth, size, 0.0001) << grew;
   newDevice.Run({"run 2", "relaunch", "run 3"});
 
   oldDevice.Run({"relaunch", "run 3"});
@@ -132,6 +143,11 @@ TEST_F(DataTransferScene, CodeFromTheOldDeviceRestoresNameAndAgeOnTheNew) {
   EXPECT_EQ(after["texts"]["day"], "Day 11");
   EXPECT_EQ(after["texts"]["day"], before["texts"]["day"]);
   EXPECT_EQ(after["texts"]["name"], before["texts"]["name"]);
+  EXPECT_NEAR(std::stod(after["texts"]["size"].get<std::string>()), std::stod(before["texts"]["size"].get<std::string>()),
+              0.01);
+  // Hunger and water stay this device's own: the new tank's, fed and clean a moment ago.
+  EXPECT_EQ(after["texts"]["food"], "70%");
+  EXPECT_EQ(after["texts"]["water"], "100%");
 }
 
 TEST_F(DataTransferScene, UnknownCodeFailsAndChangesNothing) {
