@@ -43,6 +43,7 @@ void IMobileNativeAd::OnNativeAds(std::vector<NativeAd> list) {
   AdSponcered->Set(ad.sponsored);
   AdImage->SetTexture(ad.picture);
   pictureShown_ = ad.picture != nullptr;
+  if (onShown) onShown(ad);
   if (isUseImageEffect) PlayImageUtScale();
   if (isUseTextEffect) StartCoroutine(PlayTextAnimaiton());
   if (INetworkAds* ads = world().services().networkAds) ads->SetClickListener(ad, AdImage->gameObject());

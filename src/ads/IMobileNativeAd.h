@@ -2,6 +2,7 @@
 // widgets (title cut to its length, picture, description, sponsor). Hidden until an ad arrives;
 // without one it stays hidden. A tap on the picture opens the ad.
 #pragma once
+#include <functional>
 #include <optional>
 
 #include "ads/IMobileAdIds.h"
@@ -32,6 +33,9 @@ class IMobileNativeAd : public Component {
   IMobileAdIds ids;
   bool isInit = false;
   float initDelayTimer = 0;
+  // Called once the ad is in the widgets: a placement lays itself out for what the ad has (a card
+  // without a picture keeps to its words).
+  std::function<void(const NativeAd&)> onShown;
 
   void Awake() override;
   void Update() override;

@@ -208,17 +208,43 @@ TEST_F(AdsScene, PublishedHouseAdsFillTheBannerTheInterstitialAndTheDialogAd) {
   Run("press ad_banner");
   EXPECT_EQ(OpenedUrls().back(), "https://example.org/tidepool");
 
-  // A later launch without a notice brings the dialog ad: the title cut to its place, typed in.
-  Run("clock +1d\nrelaunch\nrun 4");
+  // A later launch without a notice brings the dialog ad: the title whole, typed in.
+  Run("clock +1d\nrelaunch\nrun 5");  // the whole title takes its time to type
   shown = Shown();
   ASSERT_EQ(shown["native"].size(), 1u) << shown.dump();
   EXPECT_EQ(shown["native"][0]["sponsored"], "PR");
   const std::string title = shown["native"][0]["title"];
-  EXPECT_TRUE(title == "Tide Pool: a re…" || title == "月の海") << title;
+  EXPECT_TRUE(title == "Tide Pool: a reef in your pocket" || title == "月の海") << title;
   Run("press ad_image");
   EXPECT_EQ(Reported("native_click"), title == "月の海" ? 0u : 1u);
   Run("panel close\nframes 2");
   EXPECT_TRUE(Shown()["native"].empty());
+}
+
+TEST_F(AdsScene, ADialogAdWithoutAPictureKeepsToItsWordsAndShowsItsTitleWhole) {
+  const std::string title = "Tide Pool: a reef in your pocket, and a long way to the sea";
+  server.Set("/houseAds_index", {200, nlohmann::json::array({{{"id", "reef"},
+                                                               {"title", title},
+                                                               {"text", "Our new aquarium game"},
+                                                               {"link_url", "https://example.org/tidepool"},
+                                                               {"image_url", ""}}})
+                                          .dump()});
+  Born();
+  Run("clock +1d\nrelaunch\nrun 1\nanswer yes\nrun 7");  // the growth message answered; the title typed in
+  const auto shown = Shown();
+  ASSERT_EQ(shown["native"].size(), 1u) << shown.dump();
+  EXPECT_FALSE(shown["native"][0]["picture"]);
+  EXPECT_EQ(shown["native"][0]["title"], title);
+  // Where an empty grey box stood, above the title, the card itself.
+  const std::string path = dir_.string() + "/dialog_ad.png";
+  Run("shot " + path);
+  ::Picture shot(path);
+  ASSERT_TRUE(shot.ok());
+  EXPECT_GT(shot.ShareBrighterThan({0.3, 0.31, 0.85, 0.35}, 240), 0.95);
+  // The words are the tap target.
+  Run("press ad_image");
+  EXPECT_EQ(Reported("native_click"), 1u);
+  EXPECT_EQ(OpenedUrls().back(), "https://example.org/tidepool");
 }
 
 TEST_F(AdsScene, TheBannerStaysOutOfTheSharedPictureOfTheTank) {

@@ -40,7 +40,7 @@ std::vector<HouseAdInventory::Ad> HouseAdInventory::TestAds(SystemLanguage langu
                     : "Shown by a development build while no house ads are published.",
                  "https://example.org/pelluvia-test-ad", ""};
   ads[1].data = {"test-2", ja ? "テスト広告：とても長いタイトルの例です" : "Test ad: a title too long for its space",
-                 ja ? "長いタイトルは広告の枠に合わせて切られます。" : "A long title is cut to fit its space.",
+                 ja ? "長いタイトルも広告の枠に収まります。" : "A long title is fitted to its space.",
                  "https://example.org/pelluvia-test-ad-2", ""};
   ads[0].picture = TestPicture(0);
   ads[1].picture = TestPicture(1);
