@@ -60,6 +60,8 @@ target_compile_definitions(pelluvia_game PUBLIC
 target_link_libraries(pelluvia_game PUBLIC
   pelluvia_rules SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static
   Vorbis::vorbisfile Vorbis::vorbis SDL2::SDL2-static box2d::box2d SQLite::SQLite3)
+target_include_directories(pelluvia_game PRIVATE ${UNISTRING_INCLUDE_DIR})
+target_link_libraries(pelluvia_game PRIVATE ${UNISTRING_LIBRARY})
 target_link_options(pelluvia_game PUBLIC ${PELLUVIA_WEB_LINK})
 
 # The headless driver under node, on the host's files (data folder, scripts, pictures, assets, fonts).

@@ -128,13 +128,16 @@ build_sqlite3() {
 build_libunistring() {
   local src
   src=$(unpack "$1" libunistring)
-  # The game asks it two character properties (for counting characters in names): only their
-  # table lookups are built, with the library's public headers (which need no configuring).
+  # The game asks it two character properties (for counting characters in names) and where lines
+  # may break: only their table lookups are built, with the library's public headers (which need
+  # no configuring).
   local lib=$src/lib inc=$PREFIX/include obj=$WORK/libunistring/obj
   mkdir -p "$inc/unistring" "$obj"
   cp "$lib/unigbrk.in.h" "$inc/unigbrk.h"
   cp "$lib/unictype.in.h" "$inc/unictype.h"
+  cp "$lib/unilbrk.in.h" "$inc/unilbrk.h"
   cp "$lib/unitypes.in.h" "$inc/unitypes.h"
+  cp "$lib/localcharset.h" "$inc/unistring/"
   cp "$lib/unistring/cdefs.h" "$lib/unistring/inline.h" "$inc/unistring/"
   sed 's/@DLL_VARIABLE@//' "$lib/unistring/woe32dll.in.h" >"$inc/unistring/woe32dll.h"
   printf '#include <stdbool.h>\n' >"$inc/unistring/stdbool.h"
@@ -142,8 +145,11 @@ build_libunistring() {
   : >"$obj/config.h"
   emcc $CFLAGS_WEB -I"$obj" -I"$inc" -I"$lib" -c "$lib/unigbrk/uc-gbrk-prop.c" -o "$obj/uc-gbrk-prop.o"
   emcc $CFLAGS_WEB -I"$obj" -I"$inc" -I"$lib" -c "$lib/unictype/pr_extended_pictographic.c" -o "$obj/pr_extended_pictographic.o"
+  emcc $CFLAGS_WEB -I"$obj" -I"$inc" -I"$lib" -c "$lib/unilbrk/u32-possible-linebreaks.c" -o "$obj/u32-possible-linebreaks.o"
+  emcc $CFLAGS_WEB -I"$obj" -I"$inc" -I"$lib" -c "$lib/unilbrk/lbrktables.c" -o "$obj/lbrktables.o"
   rm -f "$PREFIX/lib/libunistring.a"
-  emar rcs "$PREFIX/lib/libunistring.a" "$obj/uc-gbrk-prop.o" "$obj/pr_extended_pictographic.o"
+  emar rcs "$PREFIX/lib/libunistring.a" "$obj/uc-gbrk-prop.o" "$obj/pr_extended_pictographic.o" \
+    "$obj/u32-possible-linebreaks.o" "$obj/lbrktables.o"
 }
 
 # Each stamp names a library's version and recipe chained with every library listed before it.
