@@ -31,6 +31,7 @@ TEST(LineBreak, JapaneseAndEnglishBreakWhereReadersExpect) {
       {"水が綺麗になりました！", 11, "水が綺麗になりました！"},  // fits: untouched
       {"水が綺麗に\nなりました！", 20, "水が綺麗に\nなりました！"},  // its own breaks stay
       {"Day 3 が来た", 6, "Day 3\nが来た"},
+      {"Visit play.google.com/store now", 20, "Visit\nplay.google.com/\nstore now"},  // after a slash, not a point
       {"", 5, ""},
       // Found by fuzz_line_break: "\xC0`" once decoded as a blank, broken at and dropped.
       {"ab\xC0`cd", 3, "ab\xC0\n`cd"},

@@ -155,7 +155,10 @@ std::vector<double> BreakCosts(const std::vector<CodePoint>& p) {
     // A mandatory break inside the paragraph (a carriage return, a line separator) may break after it.
     const bool allowed = lb[i] == UC_BREAK_POSSIBLE || lb[i] == UC_BREAK_HYPHENATION ||
                          lb[i - 1] == UC_BREAK_MANDATORY;
-    if (!allowed || NoStart(b) || NoEnd(a)) continue;
+    // None inside a name or number with a point in it (google.com, 090004.png, 1.5), as Unicode's
+    // rules have it and libunistring does not.
+    const bool infix = (a == U'.' || a == U',' || a == U':') && (KindOf(b) == Kind::Latin || KindOf(b) == Kind::Digit);
+    if (!allowed || infix || NoStart(b) || NoEnd(a)) continue;
     cost[i] = Cost(p, marks, i);
   }
   return cost;
