@@ -4,6 +4,7 @@
 #include <bit>
 #include <iterator>
 #include <cmath>
+#include <cstring>
 
 namespace pelluvia {
 
@@ -255,6 +256,50 @@ void DrawList::Cull() {
   commands_.assign(std::make_move_iterator(kept.rbegin()), std::make_move_iterator(kept.rend()));
 }
 
+namespace {
+// Past this many bytes drawn, an opaque copy goes to SDL, whose stores stream past the caches:
+// a whole large window is not read again soon, and filling the caches with it cost more.
+constexpr long long kOwnCopyBytes = 4 << 20;
+
+// A picture copied unscaled and untinted row by row: an opaque one in the target's own format with
+// ordinary stores (SDL's streaming copy sent the tank under the creature's box out to memory, and
+// the creature's blend read it back), a blended one with BlendPixels (SDL's blend, four pixels a
+// step where SDL goes one at a time). False when it must go to SDL.
+bool CopyByRows(SDL_Renderer* renderer, const DrawCommand& c, const SDL_Rect& clip, const SDL_Rect& area,
+                SDL_Surface* target) {
+  const bool opaque = c.blend == SDL_BLENDMODE_NONE;
+  if (!TakesLightMaps(target) || !c.exact || ColorBits(c.color) != 0xFFFFFFFFu || (!opaque && c.blend != SDL_BLENDMODE_BLEND)) return false;
+  if (opaque && Area(area) * 4 > kOwnCopyBytes) return false;
+  SDL_Texture* texture = c.texture ? c.texture : c.make();
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  if (!texture || SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+      format != (opaque ? target->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888}))
+    return false;
+  const SDL_Rect src = c.src.w > 0 ? c.src : SDL_Rect{0, 0, w, h};
+  const SDL_Rect whole{0, 0, target->w, target->h};
+  SDL_Rect out;
+  if (src.w != c.dst.w || src.h != c.dst.h || src.x < 0 || src.y < 0 || src.x + src.w > w || src.y + src.h > h)
+    return false;
+  if (!SDL_IntersectRect(&c.dst, &clip, &out) || !SDL_IntersectRect(&out, &whole, &out)) return true;
+  SDL_RenderFlush(renderer);  // what SDL has queued lies under it
+  const SDL_Rect from{src.x + out.x - c.dst.x, src.y + out.y - c.dst.y, out.w, out.h};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, &from, &pixels, &pitch) != 0) return false;
+  const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+  auto* to = static_cast<Uint8*>(target->pixels) + static_cast<ptrdiff_t>(out.y) * target->pitch + out.x * 4;
+  const auto* row = static_cast<const Uint8*>(pixels);
+  for (int y = 0; y < out.h; ++y, to += target->pitch, row += pitch) {
+    if (opaque) std::memcpy(to, row, static_cast<size_t>(out.w) * 4);
+    else BlendPixels(reinterpret_cast<const Uint32*>(row), reinterpret_cast<Uint32*>(to), out.w);
+  }
+  if (locked) SDL_UnlockSurface(target);
+  SDL_UnlockTexture(texture);
+  return true;
+}
+}  // namespace
+
 void DrawList::Render(SDL_Renderer* renderer, const SDL_Rect& area, SDL_Surface* target) const {
   SDL_Rect current{0, 0, 0, 0};
   for (const DrawCommand& c : commands_) {
@@ -276,6 +321,7 @@ void DrawList::Render(SDL_Renderer* renderer, const SDL_Rect& area, SDL_Surface*
       if (locked) SDL_UnlockSurface(target);
       continue;
     }
+    if (c.kind == DrawCommand::Kind::Copy && target && CopyByRows(renderer, c, clip, area, target)) continue;
     if (!SameRect(clip, current)) {
       SDL_RenderSetClipRect(renderer, &clip);
       current = clip;

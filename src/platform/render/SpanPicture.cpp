@@ -25,7 +25,9 @@ inline Uint32 BlendOne(Uint32 s, Uint32 d) {
   return out;
 }
 
-void BlendRow(const Uint32* src, Uint32* dst, int n) {
+}  // namespace
+
+void BlendPixels(const Uint32* src, Uint32* dst, int n) {
   int i = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
   const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(0xFF);
@@ -60,7 +62,6 @@ void BlendRow(const Uint32* src, Uint32* dst, int n) {
 #endif
   for (; i < n; ++i) dst[i] = BlendOne(src[i], dst[i]);
 }
-}  // namespace
 
 void BlendSpans(SDL_Surface* target, const SpanPicture& picture, int x, int y, const SDL_Rect& clip) {
   if (!TakesLightMaps(target) || picture.width <= 0 || picture.height <= 0) return;
@@ -75,7 +76,7 @@ void BlendSpans(SDL_Surface* target, const SpanPicture& picture, int x, int y, c
     const int from = std::max({row.from, left, 0}), to = std::min({row.to, right, picture.width});
     if (from >= to) continue;
     auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + static_cast<ptrdiff_t>(ty) * target->pitch);
-    BlendRow(picture.pixels.data() + static_cast<ptrdiff_t>(py) * picture.width + from, out + x + from, to - from);
+    BlendPixels(picture.pixels.data() + static_cast<ptrdiff_t>(py) * picture.width + from, out + x + from, to - from);
   }
 }
 

@@ -20,6 +20,10 @@ struct SpanPicture {
   std::vector<Row> rows;
 };
 
+// `n` pixels of `src` (ARGB8888, straight alpha) blended over `dst` (32-bit, red, green and blue in
+// its low three bytes) as SDL's blit blends them.
+void BlendPixels(const Uint32* src, Uint32* dst, int n);
+
 // Blends `picture` with its top left at (x, y) onto `target` inside `clip`, as SDL_BlitSurface
 // blends an ARGB8888 surface (SDL_BLENDMODE_BLEND, no modulation) onto it. `target`: one that
 // takes light maps (TakesLightMaps), else nothing is drawn.
