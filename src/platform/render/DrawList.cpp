@@ -257,9 +257,9 @@ void DrawList::Cull() {
 }
 
 namespace {
-// Past this many bytes drawn, an opaque copy goes to SDL, whose stores stream past the caches:
-// a whole large window is not read again soon, and filling the caches with it cost more.
-constexpr long long kOwnCopyBytes = 4 << 20;
+// Past this many bytes drawn (about the second-level cache), an opaque copy goes to SDL, whose
+// stores stream past the caches: through them, a whole large window cost more.
+constexpr long long kOwnCopyBytes = 1 << 20;
 
 // A picture copied unscaled and untinted row by row: an opaque one in the target's own format with
 // ordinary stores (SDL's streaming copy sent the tank under the creature's box out to memory, and
