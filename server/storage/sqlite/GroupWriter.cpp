@@ -1,15 +1,28 @@
 #include "storage/sqlite/GroupWriter.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace pelluvia::server::sqlite {
 namespace {
 constexpr size_t kMaxGroup = 1024;
 constexpr int kRestartLogAboveFrames = 4096;  // 16 MiB of 4 KiB pages
-}
+// From here on the checkpointer copies pass after pass, so little is left at the bound.
+constexpr int kHurryAboveFrames = kRestartLogAboveFrames * 3 / 4;
+// Readers kept the log from starting over this long: wait for them.
+constexpr int kForceRestartAboveFrames = kRestartLogAboveFrames * 4;
 
-GroupWriter::GroupWriter(std::unique_ptr<Connection> connection)
-    : connection_(std::move(connection)) {
+// A busy handler that polls every 50 us or so, about 5 to 10 ms in all.
+int PollBriefly(int tries) {
+  if (tries >= 100) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(50));
+  return 1;
+}
+}  // namespace
+
+GroupWriter::GroupWriter(std::unique_ptr<Connection> connection, LogCheckpointer& checkpointer)
+    : connection_(std::move(connection)), checkpointer_(checkpointer) {
   sqlite3_wal_hook(
       connection_->raw(),
       [](void* self, sqlite3*, const char*, int frames) {
@@ -60,12 +73,24 @@ void GroupWriter::Loop() {
       }
     }
     for (size_t i = 0; i < group.size(); ++i) group[i].done(groupError ? groupError : errors[i]);
-    if (walFrames_ > kRestartLogAboveFrames) {
-      // Most frames were copied already by the store's background checkpoints.
-      sqlite3_wal_checkpoint_v2(db.raw(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-      walFrames_ = 0;
-    }
+    BoundLog();
   }
+}
+
+void GroupWriter::BoundLog() {
+  if (walFrames_ <= kRestartLogAboveFrames) {
+    if (walFrames_ > kHurryAboveFrames) checkpointer_.Hurry();
+    return;
+  }
+  sqlite3* db = connection_->raw();
+  // The checkpointer has copied all but the last few groups, and the readers still in the old log
+  // leave it within microseconds: poll for them rather than in the busy handler's steps of
+  // milliseconds. Given up (a reader or another process holds on), it is tried after the next group,
+  // and past the hard bound waited for as long as any lock.
+  const bool hard = walFrames_ > kForceRestartAboveFrames;
+  if (!hard) sqlite3_busy_handler(db, [](void*, int tries) { return PollBriefly(tries); }, nullptr);
+  if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) walFrames_ = 0;
+  if (!hard) sqlite3_busy_timeout(db, Connection::kBusyTimeoutMs);
 }
 
 }  // namespace pelluvia::server::sqlite

@@ -1,7 +1,8 @@
 // The one writer of a SQLite database. Callers hand it jobs; it runs every job waiting at that
 // moment in one transaction (each inside its own savepoint) and answers them only after the commit,
 // so each acknowledged write is durable and many writes share one sync. When the log has grown
-// past a bound, the writer waits for a checkpoint between two groups, so the log starts over.
+// near its bound, the checkpointer copies it pass after pass; past the bound the writer copies the
+// rest between two groups and starts the log over, polling for the readers still in it.
 #pragma once
 #include <functional>
 #include <future>
@@ -10,13 +11,14 @@
 #include <thread>
 
 #include "storage/GroupQueue.h"
+#include "storage/sqlite/LogCheckpointer.h"
 #include "storage/sqlite/SqliteConnection.h"
 
 namespace pelluvia::server::sqlite {
 
 class GroupWriter {
  public:
-  explicit GroupWriter(std::unique_ptr<Connection> connection);
+  GroupWriter(std::unique_ptr<Connection> connection, LogCheckpointer& checkpointer);
   ~GroupWriter();
 
   // Runs `job` on the writer's connection inside the next group and waits for its commit.
@@ -43,8 +45,10 @@ class GroupWriter {
   };
   void Enqueue(std::function<void(Connection&)> work, std::function<void(std::exception_ptr)> done);
   void Loop();
+  void BoundLog();
 
   std::unique_ptr<Connection> connection_;
+  LogCheckpointer& checkpointer_;
   int walFrames_ = 0;  // frames in the log after the last commit
   GroupQueue<Job> jobs_;
   std::thread thread_;

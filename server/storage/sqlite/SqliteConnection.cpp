@@ -12,7 +12,7 @@ Connection::Connection(const std::string& path) {
     db_ = nullptr;
     throw std::runtime_error("cannot open " + path + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   Exec("PRAGMA journal_mode=WAL");
   // Full sync: a commit that returned survives a power cut.
   Exec("PRAGMA synchronous=FULL");

@@ -25,6 +25,9 @@ using Row = std::vector<std::optional<std::string>>;  // column texts; nullopt f
 
 class Connection {
  public:
+  // How long a statement waits for another connection's lock before it fails.
+  static constexpr int kBusyTimeoutMs = 5000;
+
   explicit Connection(const std::string& path);
   ~Connection();
   Connection(const Connection&) = delete;

@@ -47,30 +47,11 @@ SqliteStore::SqliteStore(std::string path, int readers)
   auto writerConnection = std::make_unique<Connection>(path_);
   MigrateSchema(*writerConnection);
   writerConnection->Exec("PRAGMA wal_autocheckpoint=0");
-  writer_ = std::make_unique<GroupWriter>(std::move(writerConnection));
-  checkpointer_ = std::thread([this] { Checkpoints(); });
+  checkpointer_ = std::make_unique<LogCheckpointer>(path_);
+  writer_ = std::make_unique<GroupWriter>(std::move(writerConnection), *checkpointer_);
 }
 
-SqliteStore::~SqliteStore() {
-  {
-    std::lock_guard lock(stopMutex_);
-    stopping_ = true;
-  }
-  stopWake_.notify_all();
-  checkpointer_.join();
-}
-
-void SqliteStore::Checkpoints() {
-  Connection db(path_);
-  std::unique_lock lock(stopMutex_);
-  while (!stopWake_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return stopping_; })) {
-    lock.unlock();
-    int logFrames = 0;
-    int done = 0;
-    sqlite3_wal_checkpoint_v2(db.raw(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
-    lock.lock();
-  }
-}
+SqliteStore::~SqliteStore() = default;
 
 std::unique_ptr<Connection> SqliteStore::Acquire() {
   {

@@ -1,14 +1,13 @@
 // The embedded back end: one SQLite file in WAL mode. Reads use a pool of connections; every
-// write goes through the one GroupWriter; a thread of its own checkpoints the log.
+// write goes through the one GroupWriter; a LogCheckpointer copies the log into the database.
 #pragma once
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "storage/Store.h"
 #include "storage/sqlite/GroupWriter.h"
+#include "storage/sqlite/LogCheckpointer.h"
 
 namespace pelluvia::server::sqlite {
 
@@ -48,14 +47,10 @@ class SqliteStore : public Store {
   size_t maxIdle_;
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
+  // Checkpoints run there, not inside a commit, so the writer rarely waits for them. Declared
+  // before the writer, which uses it, so it outlives the writer.
+  std::unique_ptr<LogCheckpointer> checkpointer_;
   std::unique_ptr<GroupWriter> writer_;
-  // Checkpoints run here, not inside a commit, so writers rarely wait for them; the writer's own
-  // restart then has little left to copy.
-  void Checkpoints();
-  std::mutex stopMutex_;
-  std::condition_variable stopWake_;
-  bool stopping_ = false;
-  std::thread checkpointer_;
 };
 
 }  // namespace pelluvia::server::sqlite
