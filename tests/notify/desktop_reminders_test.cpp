@@ -182,11 +182,24 @@ TEST_F(DesktopReminders, GoingToTheBackgroundAgainAndAgainLeavesOneHelperWithThe
   EXPECT_EQ(Book().pending.size(), 15u);
 }
 
+// Removes a folder as `rm -rf` does, and again while it fails: the helper of the run before may be
+// between its look at the folder and its next use of it, and make its edit lock anew meanwhile
+// (the removal then finds the folder not empty), before it wakes to the removal and ends.
+bool RemoveFolder(const std::string& dir) {
+  return Eventually(
+      [&] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        return !ec;
+      },
+      5s);
+}
+
 // Before, each run's helper kept the lock of a file since deleted and read the new folder's
 // schedule: one helper more per run, all showing the same reminders.
 TEST_F(DesktopReminders, AFolderRemovedAndMadeAnewBetweenRunsKeepsOneHelper) {
   for (int i = 0; i < 4; ++i) {
-    std::filesystem::remove_all(data.path());
+    ASSERT_TRUE(RemoveFolder(data.path()));
     auto run = Game(kScheduleSoon);
     ASSERT_EQ(run.exitCode, 0) << run.err;
   }
