@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "NotifyTestBus.h"
 #include "platform/Clock.h"
@@ -52,7 +53,7 @@ class DesktopReminders : public ::testing::Test {
   void TearDown() override {
     if (pid_t pid = HelperPid()) ::kill(pid, SIGTERM);
     EXPECT_TRUE(Eventually([&] { return HelperPid() == 0; }, 5s));
-    if (helperChild > 0) ::waitpid(helperChild, nullptr, 0);
+    for (pid_t child : helperChildren) ::waitpid(child, nullptr, 0);
   }
 
   void StartServer() {
@@ -66,17 +67,19 @@ class DesktopReminders : public ::testing::Test {
                                 "--notifications", "desktop", work / "script"});
   }
 
-  // Starts the helper the way the autostart entry does.
-  void StartHelper() {
-    helperChild = ::fork();
-    if (helperChild == 0) {
-      int log = ::open((work / "helper.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // Starts a helper the way the autostart entry does, its output in `logName` of the work folder.
+  pid_t StartHelper(const std::string& logName = "helper.log") {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int log = ::open((work / logName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(log, 1);
       ::dup2(log, 2);
       ::execl(PELLUVIA_BINARY, PELLUVIA_BINARY, "--reminders", "--data", data.path().c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    helperChildren.push_back(child);
+    return child;
   }
 
   pid_t HelperPid() { return ReminderHelperControl(PELLUVIA_BINARY, data.path()).RunningPid(); }
@@ -86,7 +89,7 @@ class DesktopReminders : public ::testing::Test {
   testing::ScratchDir data, config, work;
   testing::PrivateSessionBus bus;
   std::unique_ptr<testing::RecordingNotificationServer> server;
-  pid_t helperChild = 0;
+  std::vector<pid_t> helperChildren;
 };
 
 std::vector<nlohmann::json> EventsOf(const testing::ProgramResult& r, const std::string& kind) {
@@ -205,6 +208,28 @@ TEST_F(DesktopReminders, AFolderRemovedAndMadeAnewBetweenRunsKeepsOneHelper) {
   }
   EXPECT_TRUE(Eventually([&] { return HelpersOf(data.path()) == 1 && HelperPid() != 0; }, 5s))
       << HelpersOf(data.path()) << " helpers";
+}
+
+// A helper started while another serves the folder (a late one beside the one its game started)
+// ends at once instead of living on beside it while it waits for the lock.
+TEST_F(DesktopReminders, ASecondHelperForAServedFolderEndsNamingTheOneServing) {
+  ReminderBook book;
+  book.app = "Pelluvia";
+  book.pending.push_back({1, NowUnixMillis() + 604'800'000, "", "weekly", "weekly", 0});
+  book.nextSeq = 2;
+  ASSERT_TRUE(WriteReminderBook(ReminderBookPath(data.path()), book));
+  const pid_t first = StartHelper();
+  ASSERT_TRUE(Eventually([&] { return HelperPid() == first; }, 10s)) << testing::ReadFile(work / "helper.log");
+
+  const pid_t second = StartHelper("second.log");
+  int status = -1;
+  ASSERT_EQ(::waitpid(second, &status, 0), second);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(testing::ReadFile(work / "second.log").find("helper " + std::to_string(first) + " already serves"),
+            std::string::npos)
+      << testing::ReadFile(work / "second.log");
+  EXPECT_EQ(HelperPid(), first);
+  EXPECT_EQ(HelpersOf(data.path()), 1);
 }
 
 // A game on this data folder that is not its reminder helper, or 0.

@@ -33,7 +33,8 @@ namespace {
 constexpr int64_t kMaxSleepMs = 60'000;
 // After a failed post (no notification service answered) the due reminders are kept and tried again.
 constexpr int64_t kRetryMs = 30'000;
-// A helper being replaced may still hold the lock for a moment.
+// A helper on its way out (or one that has just taken the lock and not yet written its id) may
+// hold the lock for a moment.
 constexpr int kLockTries = 60;
 constexpr auto kLockPause = std::chrono::milliseconds(50);
 // With nothing left to show, the helper stays this long after the last one it showed, so that a
@@ -233,10 +234,17 @@ int RunReminderHelper(const std::string& dataDirGiven, const std::string& assetD
   std::error_code ec;
   const std::string dataDir = std::filesystem::absolute(dataDirGiven, ec).lexically_normal().string();
   std::optional<FileLock> self;
+  const ReminderHelperControl others(SelfExecutable(), dataDir);
   for (int i = 0; i < kLockTries; ++i) {
     if (i) std::this_thread::sleep_for(kLockPause);
     self.emplace(ReminderHelperLockPath(dataDir), false);
     if (self->held()) break;
+    // One that serves the folder and is not ending: waiting out the tries would only keep two
+    // helpers of one folder alive meanwhile.
+    if (pid_t serving = others.RunningPid()) {
+      Log::Info("reminders: helper {} already serves {}", serving, dataDir);
+      return 0;
+    }
   }
   if (!self->held()) {
     Log::Info("reminders: a helper already runs for {}", dataDir);
