@@ -381,10 +381,20 @@ async function main() {
     swCdp.on('ServiceWorker.workerRegistrationUpdated', resolve);
     swCdp.send('ServiceWorker.enable');
   });
+  const clears = () => page.evaluate(() => Module.gameEvents.filter((v) => v.event === 'notify_clear').length);
+  const clearsBefore = await clears();
   await swCdp.send('ServiceWorker.deliverPushMessage', { origin: root, registrationId: registrations[0].registrationId,
     data: JSON.stringify({ title: 'Pelluvia', text: 'Pushed while away', kind: 'water' }) });
   await until(page, () => navigator.serviceWorker.getRegistration().then((g) => g.getNotifications()).then((n) => n.some((x) => x.body === 'Pushed while away' && x.tag === 'pelluvia-water')),
-    null, 'the pushed reminder shown by the service worker');
+    null, 'the pushed reminder shown by the service worker').catch(async (e) => {
+    // What was on screen instead, and whether the game cleared its reminders meanwhile (a clear
+    // closes every one of the game's, the pushed one too).
+    const shown = await page.evaluate(() => navigator.serviceWorker.getRegistration().then((g) => g.getNotifications())
+      .then((n) => JSON.stringify(n.map((x) => [x.tag, x.body])))).catch((why) => String(why));
+    const cleared = await clears().then((n) => n - clearsBefore).catch(() => '?');
+    throw new Error(`${e.message}: shown ${shown}, ${cleared} clears since the push, ` +
+      `${context.serviceWorkers().length} service workers running`);
+  });
   check(worker.url().endsWith('/play/sw.js'), 'the service worker is the game\'s');
   await setHidden(page, false);
   await until(page, () => Module.gameEvents.some((e) => e.event === 'notify_clear' && e.frame > 10), null, 'the reminders cleared on coming back');
