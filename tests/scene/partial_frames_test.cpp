@@ -66,8 +66,8 @@ SDL_Point FirstDifference(const SDL_Surface& a, const SDL_Surface& b) {
   return {-1, -1};
 }
 
-// The window's starting size, where every picture is drawn scaled down, and a big one, where the
-// tank is drawn in tiles.
+// The window's starting size, where every picture is drawn scaled down, a big one, where the
+// tank is drawn in tiles, and twice the canvas, where it is worked out as it is drawn.
 class PartialFrames : public GameFixture, public ::testing::WithParamInterface<SDL_Point> {};
 
 TEST_P(PartialFrames, AreTheFramesDrawnWholeThroughASession) {
@@ -119,7 +119,7 @@ TEST_P(PartialFrames, AreTheFramesDrawnWholeThroughASession) {
   EXPECT_GT(small, frames / 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PartialFrames, ::testing::Values(SDL_Point{405, 720}, SDL_Point{810, 1440}),
+INSTANTIATE_TEST_SUITE_P(Sizes, PartialFrames, ::testing::Values(SDL_Point{405, 720}, SDL_Point{810, 1440}, SDL_Point{1080, 1920}),
                          [](const auto& info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
 
 }  // namespace

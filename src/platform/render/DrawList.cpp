@@ -110,11 +110,12 @@ void DrawList::CopyPart(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rec
 }
 
 void DrawList::CopyMade(uint64_t serial, const SDL_Rect& dst, SDL_Color color, SDL_BlendMode blend,
-                        std::function<SDL_Texture*()> make) {
+                        std::function<SDL_Texture*()> make, std::function<bool(SDL_Surface&, const SDL_Rect&)> paint) {
   if (!make || (color.a == 0 && blend != SDL_BLENDMODE_NONE)) return;
   DrawCommand c;
   c.kind = DrawCommand::Kind::Copy;
   c.make = std::move(make);
+  c.paint = std::move(paint);
   c.serial = serial;
   c.blend = blend;
   c.color = color;
@@ -320,6 +321,13 @@ void DrawList::Render(SDL_Renderer* renderer, const SDL_Rect& area, SDL_Surface*
       BlendSpans(target, *c.spans, c.dst.x, c.dst.y, clip);
       if (locked) SDL_UnlockSurface(target);
       continue;
+    }
+    if (c.paint && target) {
+      SDL_RenderFlush(renderer);  // what SDL has queued lies under it
+      const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+      const bool painted = c.paint(*target, clip);
+      if (locked) SDL_UnlockSurface(target);
+      if (painted) continue;
     }
     if (c.kind == DrawCommand::Kind::Copy && target && CopyByRows(renderer, c, clip, area, target)) continue;
     if (!SameRect(clip, current)) {

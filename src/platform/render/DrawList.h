@@ -38,6 +38,9 @@ struct DrawCommand {
   SDL_Texture* texture = nullptr;
   // For a texture made only if the command is drawn (a tile of a big picture): makes it.
   std::function<SDL_Texture*()> make;
+  // Or, on a surface the list is drawn straight into, writes the same pixels there inside the
+  // clip given, without a texture kept (false: it cannot, and `make` is used).
+  std::function<bool(SDL_Surface&, const SDL_Rect&)> paint;
   uint64_t serial = 0;  // the texture's
   SDL_Rect src{};       // the part of the texture copied; w 0: all of it
   SDL_Rect dst{};       // as SDL takes float rectangles: each value truncated
@@ -72,7 +75,7 @@ class DrawList {
   void CopyPart(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color color, SDL_BlendMode blend);
   // A texture of exactly `dst`'s size known by `serial`, made by `make` only if some of it is drawn.
   void CopyMade(uint64_t serial, const SDL_Rect& dst, SDL_Color color, SDL_BlendMode blend,
-                std::function<SDL_Texture*()> make);
+                std::function<SDL_Texture*()> make, std::function<bool(SDL_Surface&, const SDL_Rect&)> paint = {});
   // The part `src` (null: all) turned by `angle` degrees clockwise about `centre` (from dst's top
   // left; null: dst's centre), and flipped.
   void CopyTurned(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color color, SDL_BlendMode blend,

@@ -260,6 +260,9 @@ void FrameRenderer::DrawTiles(const std::string& picture, const SDL_FRect& dst, 
   const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
   const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
   const int tile = PictureCache::kTile;
+  // At exactly twice its size, on a surface drawn into straight, each tile is worked out where it
+  // is drawn: a window's worth of tiles is not kept.
+  const bool paint = frameTarget_ && pictures_.EnlargesTwice(picture, width, height);
   for (int ty = 0; ty < height; ty += tile)
     for (int tx = 0; tx < width; tx += tile) {
       const SDL_Rect part{tx, ty, std::min(tile, width - tx), std::min(tile, height - ty)};
@@ -267,7 +270,15 @@ void FrameRenderer::DrawTiles(const std::string& picture, const SDL_FRect& dst, 
       if (!SDL_HasIntersection(&where, &list_.clip())) continue;
       list_.CopyMade(PictureCache::TileSerial(picture, width, height, tint, part), where, {255, 255, 255, 255},
                      SDL_BLENDMODE_NONE,
-                     [this, picture, width, height, tint, part] { return pictures_.Tile(picture, width, height, tint, part); });
+                     [this, picture, width, height, tint, part] { return pictures_.Tile(picture, width, height, tint, part); },
+                     paint ? std::function<bool(SDL_Surface&, const SDL_Rect&)>(
+                                 [this, picture, tint, part, where](SDL_Surface& target, const SDL_Rect& clip) {
+                                   SDL_Rect in;
+                                   if (!SDL_IntersectRect(&where, &clip, &in)) return true;
+                                   const SDL_Rect region{part.x + in.x - where.x, part.y + in.y - where.y, in.w, in.h};
+                                   return pictures_.PaintTile(picture, tint, region, target, in.x, in.y);
+                                 })
+                           : std::function<bool(SDL_Surface&, const SDL_Rect&)>());
     }
 }
 

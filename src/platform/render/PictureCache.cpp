@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/render/EnlargeTwice.h"
 #include "platform/render/SizedTexture.h"
 #include "platform/render/TurnedPictures.h"
 
@@ -213,6 +214,18 @@ bool PictureCache::Tiled(const std::string& name, int width, int height) {
 SDL_Texture* PictureCache::Tile(const std::string& name, int width, int height, SDL_Color tint, const SDL_Rect& part) {
   SizedEntry* e = SizedEntryOf(name, width, height, tint, Kind::Tile, part);
   return e ? e->texture : nullptr;
+}
+
+bool PictureCache::EnlargesTwice(const std::string& name, int width, int height) {
+  const Info* info = InfoOf(name);
+  return info && info->opaque && width == 2 * info->width && height == 2 * info->height;
+}
+
+bool PictureCache::PaintTile(const std::string& name, SDL_Color tint, const SDL_Rect& region, SDL_Surface& target,
+                             int x, int y) {
+  const Info* info = InfoOf(name);
+  const SDL_Surface* s = info && info->opaque ? Source(name) : nullptr;
+  return s && EnlargeTwice(*s, tint, region, target, x, y);
 }
 
 uint64_t PictureCache::TileSerial(const std::string& name, int width, int height, SDL_Color tint, const SDL_Rect& part) {

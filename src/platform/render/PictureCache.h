@@ -67,6 +67,12 @@ class PictureCache {
   // Names a tile in a draw list before it is made: the same for the same picture, size, tint and part.
   static uint64_t TileSerial(const std::string& name, int width, int height, SDL_Color tint, const SDL_Rect& part);
   static constexpr int kTile = 256;
+  // Whether the picture at width x height is an opaque one at exactly twice its size: its tiles
+  // can then be written straight into a surface (PaintTile) and none kept.
+  bool EnlargesTwice(const std::string& name, int width, int height);
+  // The part `region` of the picture at twice its size with `tint`, written into `target` at
+  // (x, y): the pixels its tile has. False when it cannot be.
+  bool PaintTile(const std::string& name, SDL_Color tint, const SDL_Rect& region, SDL_Surface& target, int x, int y);
 
   bool Has(const std::string& name) const { return loader_.Has(name); }
   // Every pixel of the picture is opaque: drawn at full alpha, blending it would change nothing.
