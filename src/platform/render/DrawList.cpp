@@ -322,7 +322,8 @@ void DrawList::Render(SDL_Renderer* renderer, const SDL_Rect& area, SDL_Surface*
       if (locked) SDL_UnlockSurface(target);
       continue;
     }
-    if (c.paint && target) {
+    SDL_Texture* made = nullptr;
+    if (c.paint && target && !(made = c.make())) {
       SDL_RenderFlush(renderer);  // what SDL has queued lies under it
       const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
       const bool painted = c.paint(*target, clip);
@@ -342,7 +343,7 @@ void DrawList::Render(SDL_Renderer* renderer, const SDL_Rect& area, SDL_Surface*
         break;
       case DrawCommand::Kind::Copy:
       case DrawCommand::Kind::Turned: {
-        SDL_Texture* texture = c.texture ? c.texture : c.make();
+        SDL_Texture* texture = c.texture ? c.texture : made ? made : c.make();
         if (!texture) break;
         SDL_SetTextureColorMod(texture, c.color.r, c.color.g, c.color.b);
         SDL_SetTextureAlphaMod(texture, c.color.a);

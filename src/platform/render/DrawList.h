@@ -38,8 +38,8 @@ struct DrawCommand {
   SDL_Texture* texture = nullptr;
   // For a texture made only if the command is drawn (a tile of a big picture): makes it.
   std::function<SDL_Texture*()> make;
-  // Or, on a surface the list is drawn straight into, writes the same pixels there inside the
-  // clip given, without a texture kept (false: it cannot, and `make` is used).
+  // Or, on a surface the list is drawn straight into, when `make` gives none: writes the same
+  // pixels there inside the clip given, without a texture (false: it cannot).
   std::function<bool(SDL_Surface&, const SDL_Rect&)> paint;
   uint64_t serial = 0;  // the texture's
   SDL_Rect src{};       // the part of the texture copied; w 0: all of it

@@ -260,9 +260,12 @@ void FrameRenderer::DrawTiles(const std::string& picture, const SDL_FRect& dst, 
   const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
   const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
   const int tile = PictureCache::kTile;
-  // At exactly twice its size, on a surface drawn into straight, each tile is worked out where it
-  // is drawn: a window's worth of tiles is not kept.
+  // At exactly twice its size, on a surface drawn into straight, tiles are kept for half the
+  // picture, the first drawn (where the frames drawn in pieces are, then the top), and the rest
+  // worked out where they are drawn: half a window's worth of memory for a little more work in
+  // the frames drawn whole.
   const bool paint = frameTarget_ && pictures_.EnlargesTwice(picture, width, height);
+  const size_t budget = static_cast<size_t>(width) * static_cast<size_t>(height) * 4 / 2;
   for (int ty = 0; ty < height; ty += tile)
     for (int tx = 0; tx < width; tx += tile) {
       const SDL_Rect part{tx, ty, std::min(tile, width - tx), std::min(tile, height - ty)};
@@ -270,7 +273,10 @@ void FrameRenderer::DrawTiles(const std::string& picture, const SDL_FRect& dst, 
       if (!SDL_HasIntersection(&where, &list_.clip())) continue;
       list_.CopyMade(PictureCache::TileSerial(picture, width, height, tint, part), where, {255, 255, 255, 255},
                      SDL_BLENDMODE_NONE,
-                     [this, picture, width, height, tint, part] { return pictures_.Tile(picture, width, height, tint, part); },
+                     [this, picture, width, height, tint, part, paint, budget] {
+                       return paint ? pictures_.TileWithin(picture, width, height, tint, part, budget)
+                                    : pictures_.Tile(picture, width, height, tint, part);
+                     },
                      paint ? std::function<bool(SDL_Surface&, const SDL_Rect&)>(
                                  [this, picture, tint, part, where](SDL_Surface& target, const SDL_Rect& clip) {
                                    SDL_Rect in;

@@ -228,6 +228,20 @@ bool PictureCache::PaintTile(const std::string& name, SDL_Color tint, const SDL_
   return s && EnlargeTwice(*s, tint, region, target, x, y);
 }
 
+SDL_Texture* PictureCache::TileWithin(const std::string& name, int width, int height, SDL_Color tint,
+                                      const SDL_Rect& part, size_t budget) {
+  const Uint32 rgb = Uint32{tint.r} << 16 | Uint32{tint.g} << 8 | tint.b;
+  if (auto it = sized_.find({name, width, height, rgb, Kind::Tile, part.x, part.y}); it != sized_.end()) {
+    it->second.used = frame_;
+    return it->second.texture;
+  }
+  size_t held = 0;
+  for (const auto& [key, e] : sized_)
+    if (std::get<4>(key) == Kind::Tile) held += e.bytes;
+  if (held + static_cast<size_t>(part.w) * static_cast<size_t>(part.h) * 4 > budget) return nullptr;
+  return Tile(name, width, height, tint, part);
+}
+
 uint64_t PictureCache::TileSerial(const std::string& name, int width, int height, SDL_Color tint, const SDL_Rect& part) {
   uint64_t h = 0xCBF29CE484222325ull;
   auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };

@@ -73,6 +73,10 @@ class PictureCache {
   // The part `region` of the picture at twice its size with `tint`, written into `target` at
   // (x, y): the pixels its tile has. False when it cannot be.
   bool PaintTile(const std::string& name, SDL_Color tint, const SDL_Rect& region, SDL_Surface& target, int x, int y);
+  // The tile as Tile() makes it while the tiles held stay within `budget` bytes; null past it
+  // (paint it instead).
+  SDL_Texture* TileWithin(const std::string& name, int width, int height, SDL_Color tint, const SDL_Rect& part,
+                          size_t budget);
 
   bool Has(const std::string& name) const { return loader_.Has(name); }
   // Every pixel of the picture is opaque: drawn at full alpha, blending it would change nothing.
