@@ -19,6 +19,13 @@ STAMPS="$KEY_DIR/stamps"
 WORK="$KEY_DIR/work"
 LOGS="$KEY_DIR/logs"
 mkdir -p "$PREFIX" "$STAMPS" "$WORK" "$LOGS"
+# Checkouts on one machine share this cache: a second build waits for the first instead of
+# unpacking over the folders it is building in.
+exec 9>"$KEY_DIR/lock"
+if ! flock -n 9; then
+  echo "build-libs: another build is using $KEY_DIR; waiting for it" >&2
+  flock 9
+fi
 
 TOOLCHAIN="$ROOT/cmake/web/toolchain.cmake"
 CFLAGS_WEB="-O2"
