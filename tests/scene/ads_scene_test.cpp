@@ -269,6 +269,9 @@ TEST_F(AdsScene, WithoutHouseAdsTheScreenShowsNoAdFurnitureAtAll) {
   EXPECT_TRUE(shown["native"].empty());
   EXPECT_GT(Reported("dialog_ad"), 0u) << "the dialog ad was asked for and found nothing to show";
   for (auto& o : W().objects()) EXPECT_FALSE(o->activeInHierarchy() && o->name == "ad_banner");
+  // The growth message dims the whole tank; the sand is seen bright once it is answered.
+  Run("answer yes\nframes 2");
+  ASSERT_TRUE(game->dialogs().open().empty());
   EXPECT_GT(StripLuma(), 80) << "the sand, not a strip";
 }
 

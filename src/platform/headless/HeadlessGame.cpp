@@ -86,7 +86,8 @@ std::string HeadlessGame::MakeCanvas() {
 
 std::string HeadlessGame::Shot(const std::string& path) {
   if (std::string error = MakeCanvas(); !error.empty()) return error;
-  return canvas_->Shot(*world_, path);
+  // The frame the player sees: open dialogs as cards over the dimmed game, as the window draws them.
+  return canvas_->Shot(*world_, path, dialogs_.open());
 }
 
 std::string HeadlessGame::Key(const std::string& name) {
