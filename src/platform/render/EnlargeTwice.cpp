@@ -100,8 +100,9 @@ bool HasAvx2() {
 }
 #endif
 
-void DownRow(const uint16_t* nearby, const uint16_t* centre, int count, const uint16_t tint[4], bool tinted,
-             uint32_t* out) {
+// `tinted` only lets the vector paths skip the multiply; the plain one always applies the tint.
+void DownRow(const uint16_t* nearby, const uint16_t* centre, int count, const uint16_t tint[4],
+             [[maybe_unused]] bool tinted, uint32_t* out) {
   int x = 0;
 #ifdef PELLUVIA_AVX2
   if (HasAvx2()) x = DownRowAvx2(nearby, centre, count, tint, tinted, out);
