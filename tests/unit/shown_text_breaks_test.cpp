@@ -130,5 +130,23 @@ TEST(ShownTextBreaks, DialogAndToastTextsReadWell) {
   }
 }
 
+// The quick form guesses most candidate lines' widths; over every text, both faces' sizes and
+// widths from a narrow window's to a wide one's it picks the very breaks of measuring each line.
+TEST(ShownTextBreaks, GuessedWidthsPickTheBreaksOfMeasuredOnes) {
+  FontLibrary fonts;
+  TextRuns runs(fonts);
+  for (const int px : {19, 22, 25, 30}) {
+    for (const bool bold : {false, true}) {
+      auto measure = [&](std::string_view s) { return runs.Width(s, px, bold); };
+      for (const int width : {160, 240, 291, 321, 388, 428, 560}) {
+        for (const auto& t : kShownTexts) {
+          SCOPED_TRACE(std::string(t.text) + " at " + std::to_string(width) + ", " + std::to_string(px) + " px");
+          EXPECT_EQ(BreakLines(t.text, width, measure, true), BreakLinesMeasuringEach(t.text, width, measure));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelluvia

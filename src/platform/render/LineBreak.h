@@ -18,4 +18,9 @@ namespace pelluvia {
 std::string BreakLines(const std::string& text, int width, const std::function<int(std::string_view)>& measure,
                        bool balance = false);
 
+// The balanced breaks as BreakLines finds them, found by measuring every line that might be
+// chosen instead of guessing most of their widths: the slow form the quick one must agree with.
+std::string BreakLinesMeasuringEach(const std::string& text, int width,
+                                    const std::function<int(std::string_view)>& measure);
+
 }  // namespace pelluvia
