@@ -1,6 +1,6 @@
 // Any bytes as a text to wrap, at any width, measured in bytes or in characters: the breaker adds
 // only line breaks and drops only the blanks it broke at, and every line it made fits unless it
-// is one character too wide alone.
+// is one character too wide alone. Balanced, it breaks exactly where measuring every line does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,5 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return kept;
   };
   if (strip(out) != strip(text)) std::abort();
+  if (pelluvia::BreakLines(text, width, measure, true) != pelluvia::BreakLinesMeasuringEach(text, width, measure))
+    std::abort();
   return 0;
 }
