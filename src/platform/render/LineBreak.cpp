@@ -106,10 +106,11 @@ Lines BalancedMeasuringEach(const std::vector<CodePoint>& p, const std::vector<d
   return Trace(p, from);
 }
 
-// The same breaks, measuring only the lines that might be among them. With every width guessed
-// (LineWidths.h), each line's cost has a least value: the least any way to its start can cost,
-// plus it, plus the least from its end on, over what one whole way costs when measured, and the
-// line is on no best way. The rest are measured and the breaks found as above, in the same order.
+// The same breaks, measuring only the lines that might be among them. The guessed widths
+// (LineWidths.h) give each line a least cost; a line whose least way to its start, plus its own
+// least, plus the least way on from its end, costs more than one whole way does measured is on no
+// best way. The rest are measured and the breaks found as above, in the same order, so ties fall
+// the same way.
 Lines Balanced(const std::vector<CodePoint>& p, const std::vector<double>& cost, int width, const Measure& measure) {
   const size_t n = p.size();
   LineWidths widths(p, width, measure);
