@@ -41,7 +41,7 @@ list(APPEND PELLUVIA_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/desktop/PicturesFo
      ${CMAKE_SOURCE_DIR}/src/platform/desktop/ComeForward.cpp ${CMAKE_SOURCE_DIR}/src/platform/desktop/DesktopShare.cpp)
 # The browser has its own HTTP client and batch sender (web/FetchClient, web/BrowserBatchSender);
 # the page owns its sockets and TLS.
-list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/http/(Curl[^/]*|BatchSender|SocketClient|Connection|TlsLibrary|ProxySettings|ReplyParser|Url)\\.cpp$")
+list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/http/(Curl[^/]*|BatchSender|SocketClient|Connection|TlsLibrary|TrustFolder|ProxySettings|ReplyParser|Url)\\.cpp$")
 list(FILTER PELLUVIA_SOURCES EXCLUDE REGEX "/src/platform/sdl/(VorbisLibrary|DesktopSystem)\\.cpp$")
 
 add_library(pelluvia_rules STATIC ${PELLUVIA_RULES_SOURCES})

@@ -153,14 +153,7 @@ struct Transfer {
     // A cut-off body is never handed on as if it were the reply.
     if (code == CURLE_OK) r.body = std::move(body);
     r.headers = std::move(replyHeaders);
-    if (r.ok() && request.decode) {
-      try {
-        r.decoded = request.decode(r.body);
-      } catch (const std::exception&) {
-        r.decoded = nullptr;
-      }
-      if (!r.decoded) r.error = "the reply could not be decoded";
-    }
+    Decode(request, r);
     return r;
   }
 };

@@ -1,5 +1,7 @@
 #include "platform/http/HttpClient.h"
 
+#include <exception>
+
 namespace pelluvia::http {
 
 const char* StandardPhrase(long status) {
@@ -27,6 +29,16 @@ const char* StandardPhrase(long status) {
     case 504: return "Gateway Timeout";
     default: return "Unknown Error";
   }
+}
+
+void Decode(const Request& request, Response& reply) {
+  if (!reply.ok() || !request.decode) return;
+  try {
+    reply.decoded = request.decode(reply.body);
+  } catch (const std::exception&) {
+    reply.decoded = nullptr;
+  }
+  if (!reply.decoded) reply.error = "the reply could not be decoded";
 }
 
 std::string Response::Header(std::string_view lowerName) const {

@@ -78,5 +78,8 @@ class Client {
 std::unique_ptr<Client> MakeClient();
 // The reason phrase of a status, for replies whose status line carries none (HTTP/2 never does).
 const char* StandardPhrase(long status);
+// Runs the request's decoder, if any, on a successful reply's body; a decoder that throws or
+// makes nothing fails the reply.
+void Decode(const Request& request, Response& reply);
 
 }  // namespace pelluvia::http

@@ -307,14 +307,7 @@ Response Perform(const Request& request, Shared& shared) {
     if (status >= 400) r.error = std::to_string(status) + " " + (reply->phrase().empty() ? StandardPhrase(status) : reply->phrase());
     break;
   }
-  if (r.ok() && request.decode) {
-    try {
-      r.decoded = request.decode(r.body);
-    } catch (const std::exception&) {
-      r.decoded = nullptr;
-    }
-    if (!r.decoded) r.error = "the reply could not be decoded";
-  }
+  Decode(request, r);
   return r;
 }
 

@@ -2,32 +2,16 @@
 
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
+#include <string>
 
 #include "platform/DynamicLibrary.h"
+#include "platform/http/TrustFolder.h"
 
 namespace pelluvia::http {
 namespace {
 
 constexpr const char* kTrustFolder = "/etc/ssl/certs";
 constexpr const char* kTrustBundle = "/etc/ssl/certs/ca-certificates.crt";
-
-// "<8 hex digits>.<n>": an authority filed under the hash of its name, as OpenSSL looks it up.
-bool HashedName(const std::string& n) {
-  auto hex = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); };
-  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-  return n.size() > 9 && n[8] == '.' && std::all_of(n.begin(), n.begin() + 8, hex) &&
-         std::all_of(n.begin() + 9, n.end(), digit);
-}
-
-bool HasHashedCertificates(const char* folder) {
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (HashedName(it->path().filename().string())) return true;
-  return false;
-}
 
 const TlsApi* Open() {
   std::string error;

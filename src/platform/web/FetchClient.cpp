@@ -51,14 +51,7 @@ struct FetchClient::Transfer {
       r.error = "reply larger than " + std::to_string(t->request.maxBytes) + " bytes";
     } else {
       r.body.assign(f->data, static_cast<size_t>(f->numBytes));
-      if (t->request.decode) {
-        try {
-          r.decoded = t->request.decode(r.body);
-        } catch (const std::exception&) {
-          r.decoded = nullptr;
-        }
-        if (!r.decoded) r.error = "the reply could not be decoded";
-      }
+      Decode(t->request, r);
     }
     t->Finish(std::move(r));
     emscripten_fetch_close(f);
