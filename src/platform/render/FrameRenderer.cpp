@@ -459,7 +459,7 @@ void FrameRenderer::DrawText(const void* key, unsigned long long revision, const
   // A caption keeps some air at the ends of its button.
   const float room = fit == TextFit::Wrap ? box.w : box.w - 2 * std::min(12 * canvasScale_, box.w / 10);
   const int wrapWidth = wrap && room > px ? static_cast<int>(room) : 0;
-  const TextTexture& t = texts_.Get(key, revision, text, px, wrapWidth, bold, fit);
+  const TextTexture& t = texts_.Get(key, revision, text, px, wrapWidth, bold, fit, align == 1);
   if (!t.texture) return;
   float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
   float x = align == 0 ? box.x : align == 2 ? box.x + box.w - w : box.x + (box.w - w) / 2;

@@ -54,13 +54,14 @@ SDL_Texture* TextCache::Tinted(const void* key, SDL_Color tint) {
 }
 
 const TextTexture& TextCache::Get(const void* key, unsigned long long revision, const std::string& text,
-                                  int pixelSize, int wrapWidth, bool bold, TextFit fit) {
+                                  int pixelSize, int wrapWidth, bool bold, TextFit fit, bool centred) {
   auto [it, fresh] = entries_.try_emplace(key);
   Entry& e = it->second;
   e.used = true;
   // The revision says when to look; the string decides, so a widget whose text was assigned
   // directly, or a new widget at a freed one's address, is never shown stale.
   const bool same = !fresh && e.pixelSize == pixelSize && e.wrapWidth == wrapWidth && e.bold == bold && e.fit == fit &&
+                    e.centred == centred &&
                     e.fontGeneration == fonts_.generation() &&
                     (e.revision == revision ? e.text.size() == text.size() : true) && e.text == text;
   e.revision = revision;
@@ -70,6 +71,7 @@ const TextTexture& TextCache::Get(const void* key, unsigned long long revision, 
   e.wrapWidth = wrapWidth;
   e.bold = bold;
   e.fit = fit;
+  e.centred = centred;
   e.fontGeneration = fonts_.generation();
   Render(e);
   return e.tex;
@@ -131,7 +133,7 @@ void TextCache::Render(Entry& e) {
       if (e.fit == TextFit::Wrap || Widest(e.text, measure) > e.wrapWidth) lines = BreakLines(e.text, e.wrapWidth, measure, true);
     }
   }
-  SDL_Surface* s = runs_.Draw(lines, px, e.bold);
+  SDL_Surface* s = runs_.Draw(lines, px, e.bold, e.centred);
   if (!s) {
     spdlog::error("cannot draw the text \"{}\": {}", e.text, TTF_GetError());
     return;

@@ -31,7 +31,7 @@ class TextCache {
   // counter: the same revision and string reuse the texture. wrap 0 breaks at newlines only;
   // otherwise a text wider than `wrapWidth` wraps, shrinks or ends in "…" as `fit` says.
   const TextTexture& Get(const void* key, unsigned long long revision, const std::string& text, int pixelSize,
-                         int wrapWidth, bool bold, TextFit fit = TextFit::Wrap);
+                         int wrapWidth, bool bold, TextFit fit = TextFit::Wrap, bool centred = false);
   // The text last got under `key` with `tint` (colour and alpha) multiplied in; the white texture
   // for white. Null when there is none.
   SDL_Texture* Tinted(const void* key, SDL_Color tint);
@@ -50,6 +50,7 @@ class TextCache {
     int pixelSize = 0, wrapWidth = 0;
     bool bold = false;
     TextFit fit = TextFit::Wrap;
+    bool centred = false;  // lines centred on the widest, for a text centred in its box
     bool used = true;
     std::vector<Uint32> pixels;  // the white text, ARGB8888, for its tinted copies
     struct Tint {

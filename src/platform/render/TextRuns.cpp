@@ -126,7 +126,7 @@ SDL_Surface* TextRuns::DrawRun(const Run& run, int pixelSize, bool bold) {
   return scaled;
 }
 
-SDL_Surface* TextRuns::Draw(const std::string& text, int pixelSize, bool bold) {
+SDL_Surface* TextRuns::Draw(const std::string& text, int pixelSize, bool bold, bool centred) {
   if (text.empty()) return nullptr;
   // Finding faces resizes the shared CJK face: sizes are set after all the looking up.
   const bool primaryOnly = PrimaryOnly(text, bold);
@@ -140,13 +140,18 @@ SDL_Surface* TextRuns::Draw(const std::string& text, int pixelSize, bool bold) {
     }
   TTF_Font* primary = fonts_.Get(pixelSize, bold);
   if (!primary) return nullptr;
-  if (primaryOnly) return TTF_RenderUTF8_Blended_Wrapped(primary, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+  if (primaryOnly) {
+    TTF_SetFontWrappedAlign(primary, centred ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
+    return TTF_RenderUTF8_Blended_Wrapped(primary, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+  }
 
   struct Placed {
     SDL_Surface* surface;
     int x, y;
+    size_t line;
   };
   std::vector<Placed> placed;
+  std::vector<int> lineWidths(lines.size(), 0);
   const int skip = TTF_FontLineSkip(primary), ascent = TTF_FontAscent(primary), height = TTF_FontHeight(primary);
   int width = 1;
   for (size_t n = 0; n < lines.size(); ++n) {
@@ -177,9 +182,10 @@ SDL_Surface* TextRuns::Draw(const std::string& text, int pixelSize, bool bold) {
       int y = static_cast<int>(n) * skip;
       if (f && f->bitmap) y += (height - s->h) / 2;
       else if (font) y += ascent - TTF_FontAscent(font);
-      placed.push_back({s, x, y});
+      placed.push_back({s, x, y, n});
       x += s->w;
     }
+    lineWidths[n] = x;
     width = std::max(width, x);
   }
   const int lineCount = static_cast<int>(lines.size());
@@ -187,7 +193,8 @@ SDL_Surface* TextRuns::Draw(const std::string& text, int pixelSize, bool bold) {
       SDL_CreateRGBSurfaceWithFormat(0, width, (lineCount - 1) * skip + height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (out) SDL_FillRect(out, nullptr, 0);
   for (const Placed& p : placed) {
-    if (out) CopyOver(p.surface, out, p.x, p.y);
+    const int indent = centred ? (width - lineWidths[p.line]) / 2 : 0;
+    if (out) CopyOver(p.surface, out, p.x + indent, p.y);
     SDL_FreeSurface(p.surface);
   }
   return out;

@@ -18,9 +18,9 @@ class TextRuns {
 
   // Width in pixels of one line of text.
   int Width(std::string_view line, int pixelSize, bool bold);
-  // White text on clear, lines broken at '\n' and aligned left; null for an empty text or when
-  // no face can draw it.
-  SDL_Surface* Draw(const std::string& text, int pixelSize, bool bold);
+  // White text on clear, lines broken at '\n', each aligned left or centred; null for an empty
+  // text or when no face can draw it.
+  SDL_Surface* Draw(const std::string& text, int pixelSize, bool bold, bool centred = false);
 
  private:
   struct Run {
