@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/World.h"
@@ -123,6 +125,43 @@ TEST(TextFit, IdleFacesCloseAndOpenAgainUnchanged) {
     EXPECT_EQ(pixels(cases[i].text, cases[i].bold), before[i]);
   }
   EXPECT_FALSE(fonts.CloseIdle(FontLibrary::Clock::now())) << "opened again by the texts";
+}
+
+// A centred text's shorter line sits under the middle of the longer one, not at its left end; a
+// left-aligned one keeps both lines' starts together. In the primary face alone (SDL_ttf wraps) and
+// with a run from another face (our own lines).
+TEST(TextFit, ACentredTextCentresEachLine) {
+  FontLibrary fonts;
+  TextRuns runs(fonts);
+  TTF_Font* primary = fonts.Get(28, false);
+  ASSERT_NE(primary, nullptr);
+  const int skip = TTF_FontLineSkip(primary);
+  // The first and last columns with ink in rows [top, bottom).
+  auto ink = [](SDL_Surface* s, int top, int bottom) {
+    int first = s->w, last = -1;
+    for (int y = std::max(0, top); y < std::min(s->h, bottom); ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x)
+        if ((row[x] >> 24) > 64) first = std::min(first, x), last = std::max(last, x);
+    }
+    return std::pair<int, int>{first, last};
+  };
+  for (const char* text : {"Tide Pool: a reef far\nat sea", "潮だまりのサンゴ礁と海\nの道", "ユラ🪼ユラ🪼ユラ🪼\nユラ"}) {
+    SCOPED_TRACE(text);
+    for (bool centred : {false, true}) {
+      SDL_Surface* s = runs.Draw(text, 28, false, centred);
+      ASSERT_NE(s, nullptr);
+      ASSERT_EQ(s->format->BytesPerPixel, 4);
+      const auto [a1, b1] = ink(s, 0, skip);
+      const auto [a2, b2] = ink(s, skip, s->h);
+      ASSERT_LT(a1, b1);
+      ASSERT_LT(a2, b2);
+      ASSERT_LT(b2 - a2, (b1 - a1) / 2) << "the second line is the shorter";
+      if (centred) EXPECT_NEAR((a2 + b2) / 2.0, (a1 + b1) / 2.0, 4.0);
+      else EXPECT_NEAR(a2, a1, 4);
+      SDL_FreeSurface(s);
+    }
+  }
 }
 
 }  // namespace
