@@ -1,6 +1,7 @@
 #include "platform/http/CurlClient.h"
 
 #include "platform/http/CurlLibrary.h"
+#include "platform/http/FinishedReplies.h"
 
 #include <sys/socket.h>
 
@@ -163,9 +164,7 @@ struct Transfer {
 struct CurlClient::Impl {
   std::mutex mutex;
   std::vector<std::unique_ptr<Transfer>> submitted;  // waiting for the worker
-  std::deque<std::pair<std::function<void(Response)>, Response>> finished;  // waiting for Poll
-  size_t inFlight = 0;  // submitted and not yet finished
-  std::condition_variable idle;
+  FinishedReplies replies;
   bool stopping = false;
   CURLM* multi = nullptr;
   std::thread worker;  // started by the first request
@@ -231,8 +230,7 @@ struct CurlClient::Impl {
 
   void Deliver(Transfer& t, Response r) {
     std::lock_guard lock(mutex);
-    finished.emplace_back(std::move(t.onDone), std::move(r));
-    if (--inFlight == 0) idle.notify_all();
+    replies.Finish(std::move(t.onDone), std::move(r));
   }
 };
 
@@ -257,7 +255,7 @@ void CurlClient::Submit(Request request, std::function<void(Response)> onDone) {
   {
     std::lock_guard lock(impl_->mutex);
     impl_->submitted.push_back(std::make_unique<Transfer>(std::move(request), std::move(onDone)));
-    ++impl_->inFlight;
+    impl_->replies.Submitted();
     m = impl_->multi;  // null while the worker is still loading: it looks at `submitted` first
   }
   // The worker loads the library (and its TLS stack) only now: loading it while SDL starts the
@@ -267,20 +265,9 @@ void CurlClient::Submit(Request request, std::function<void(Response)> onDone) {
   if (m) Curl()->multi_wakeup(m);
 }
 
-void CurlClient::Poll() {
-  std::deque<std::pair<std::function<void(Response)>, Response>> ready;
-  {
-    std::lock_guard lock(impl_->mutex);
-    ready.swap(impl_->finished);
-  }
-  for (auto& [onDone, response] : ready)
-    if (onDone) onDone(std::move(response));
-}
+void CurlClient::Poll() { impl_->replies.Poll(impl_->mutex); }
 
-bool CurlClient::WaitIdle(double timeoutSec) {
-  std::unique_lock lock(impl_->mutex);
-  return impl_->idle.wait_for(lock, std::chrono::duration<double>(timeoutSec), [&] { return impl_->inFlight == 0; });
-}
+bool CurlClient::WaitIdle(double timeoutSec) { return impl_->replies.WaitIdle(impl_->mutex, timeoutSec); }
 
 Response CurlClient::Fetch(const Request& request) {
   Transfer t(request, nullptr);

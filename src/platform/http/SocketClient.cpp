@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/http/Connection.h"
+#include "platform/http/FinishedReplies.h"
 #include "platform/http/ProxySettings.h"
 #include "platform/http/ReplyParser.h"
 #include "platform/http/Url.h"
@@ -320,10 +321,8 @@ struct SocketClient::Impl {
 
   std::mutex mutex;
   std::condition_variable work;
-  std::condition_variable idle;
   std::deque<std::pair<Request, std::function<void(Response)>>> queue;  // waiting for a worker
-  std::deque<std::pair<std::function<void(Response)>, Response>> finished;  // waiting for Poll
-  size_t inFlight = 0;  // submitted and not yet finished
+  FinishedReplies replies;
   int waitingWorkers = 0;
   bool stopping = false;
   std::vector<std::thread> workers;  // started as requests need them
@@ -342,8 +341,7 @@ struct SocketClient::Impl {
       Response response = Perform(request, shared);
       lock.lock();
       if (stopping) return;
-      finished.emplace_back(std::move(onDone), std::move(response));
-      if (--inFlight == 0) idle.notify_all();
+      replies.Finish(std::move(onDone), std::move(response));
     }
   }
 };
@@ -374,7 +372,7 @@ void SocketClient::Submit(Request request, std::function<void(Response)> onDone)
   request.headers.insert(request.headers.end(), defaultHeaders_.begin(), defaultHeaders_.end());
   std::lock_guard lock(impl_->mutex);
   impl_->queue.emplace_back(std::move(request), std::move(onDone));
-  ++impl_->inFlight;
+  impl_->replies.Submitted();
   // Threads start with the first requests: a game that asks nothing has none.
   if (impl_->waitingWorkers < static_cast<int>(impl_->queue.size()) &&
       static_cast<int>(impl_->workers.size()) < std::max(impl_->options.workers, 1))
@@ -382,20 +380,9 @@ void SocketClient::Submit(Request request, std::function<void(Response)> onDone)
   impl_->work.notify_one();
 }
 
-void SocketClient::Poll() {
-  std::deque<std::pair<std::function<void(Response)>, Response>> ready;
-  {
-    std::lock_guard lock(impl_->mutex);
-    ready.swap(impl_->finished);
-  }
-  for (auto& [onDone, response] : ready)
-    if (onDone) onDone(std::move(response));
-}
+void SocketClient::Poll() { impl_->replies.Poll(impl_->mutex); }
 
-bool SocketClient::WaitIdle(double timeoutSec) {
-  std::unique_lock lock(impl_->mutex);
-  return impl_->idle.wait_for(lock, std::chrono::duration<double>(timeoutSec), [&] { return impl_->inFlight == 0; });
-}
+bool SocketClient::WaitIdle(double timeoutSec) { return impl_->replies.WaitIdle(impl_->mutex, timeoutSec); }
 
 Response SocketClient::Fetch(const Request& request, const Options& options) {
   NoSigpipe quiet;
