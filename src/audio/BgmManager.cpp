@@ -24,6 +24,7 @@ std::string BgmManager::GetCurrentBgmNoText() {
 void BgmManager::ProgressCurrentBgmIndex() {
   const int next = GetCurrentBgmIndex() + 1;
   world().services().prefs->SetInt(CURRENT_BGM_INDEX_SAVE_KEY, next > static_cast<int>(bgmNameList.size()) ? 0 : next);
+  world().services().prefs->Save();  // as the other settings: kept even if the game is killed
 }
 
 }  // namespace pelluvia

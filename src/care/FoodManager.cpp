@@ -51,6 +51,7 @@ void FoodManager::ClearFood() {
 
 void FoodManager::EatFood() {
   _setSavedHungryParam(_getHungryParam() + 10);
+  world().services().prefs->Save();  // the player's care: on disk now, not at the next quit
   _updateFoodText();
   if (Player* p = world().FindObjectOfType<Player>()) p->FoodEatEnd();
 }

@@ -102,6 +102,7 @@ Routine GrowManager::_fadePoolChange(int newLevel) {
   co_await WaitSeconds{0.5};
   co_await fader->UntilReached();  // the answer came between frames: the black may want a step more
   world().services().prefs->SetInt(poolLvSaveStringKey, newLevel < 0 ? _getPoolLv() + 1 : newLevel);
+  world().services().prefs->Save();  // the player's choice: on disk now, not at the next quit
   _updatePlayerSize();  // the new size and buttons appear under the black, not at the next update
   fader->StartFade({0.9f, 1, 1, 1}, 0.5f);
   co_await WaitSeconds{0.4};

@@ -62,6 +62,7 @@ Routine WaterManager::_execChangeWater() {
   co_await fader->UntilReached();  // frames of uneven length may leave the black a step short
   AudioManager::Instance(world()).PlaySe("shine3", 1.0f);
   _updateLastWaterChangeDateString();
+  world().services().prefs->Save();  // the player's care: on disk now, not at the next quit
   _updateWaterColor();
   fader->StartFade({0.9f, 1, 1, 1}, 0.5f);
   co_await WaitSeconds{0.4};

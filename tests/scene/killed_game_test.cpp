@@ -1,0 +1,115 @@
+// The real `pelluvia --headless` binary killed outright (SIGKILL, as a crash or a power cut would)
+// a moment after the player acted: the next launch finds what the player did.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "support/ScratchDir.h"
+
+namespace pelluvia {
+namespace {
+
+using testing::ProgramResult;
+using testing::RunProgram;
+using testing::ScratchDir;
+
+// Nothing answers there: no notice or ad of a server running on the machine joins in.
+const char* const kNoServer = "http://127.0.0.1:9/";
+
+std::vector<std::string> Args(const ScratchDir& data, const char* clock) {
+  return {PELLUVIA_BINARY, "--headless", "--data", data.path(), "--clock", clock, "--tz", "UTC",
+          "--lang",        "en",         "--server", kNoServer};
+}
+
+// Runs `script` and kills the game with SIGKILL as soon as it has printed its first dump (the
+// script's last line), before it could end by itself; returns that dump.
+nlohmann::json RunThenKill(const std::vector<std::string>& args, const std::string& script) {
+  int in[2], out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::close(in[1]);
+    ::close(out[0]);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  // Standard input stays open: the game waits for more lines instead of quitting (and saving).
+  EXPECT_EQ(::write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  nlohmann::json dump;
+  std::string buffer;
+  char chunk[4096];
+  pollfd p{out[0], POLLIN, 0};
+  while (dump.is_null() && ::poll(&p, 1, 120000) > 0) {  // the limit only guards a broken build
+    ssize_t n = ::read(out[0], chunk, sizeof chunk);
+    if (n <= 0) break;
+    buffer.append(chunk, static_cast<size_t>(n));
+    for (size_t nl; dump.is_null() && (nl = buffer.find('\n')) != std::string::npos; buffer.erase(0, nl + 1)) {
+      auto e = nlohmann::json::parse(buffer.substr(0, nl), nullptr, false);
+      if (!e.is_discarded() && e["event"] == "dump") dump = e;
+    }
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(in[1]);
+  ::close(out[0]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the game ended before it was killed";
+  return dump;
+}
+
+nlohmann::json LastDump(const ProgramResult& r) {
+  nlohmann::json dump;
+  for (auto& e : r.Events())
+    if (e["event"] == "dump") dump = e;
+  return dump;
+}
+
+TEST(KilledGame, WhatThePlayerDidIsThereAtTheNextLaunch) {
+  struct Case {
+    const char* what;
+    std::string actions;   // played after the launch's growth message is closed
+    const char* key;       // the preference that holds it
+  };
+  const Case cases[] = {
+      {"a water change", "press water\nrun 4\nanswer yes\n", "lastWaterChangeDate"},
+      {"pellets eaten", "press food\npress food\nrun 90\n", "hungryParam"},
+      {"the tank put back to its first size", "pref int poolLv 1\nrun 1\npress pool_reset\nframes 1\nanswer yes\nrun 4\n",
+       "poolLv"},
+      {"the next music", "press menu\nrun 1\npress bgm\nrun 1\n", "CURRENT_BGM_INDEX_SAVE_KEY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir data;
+    ProgramResult first = RunProgram(Args(data, "2024-03-01T00:00:00Z"), "frames 30\nanswer yes\nanswer yes\nrun 1\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+
+    // Two days on: the water has dulled and the creature is hungry, so each action changes a value.
+    nlohmann::json before = RunThenKill(Args(data, "2024-03-03T00:01:00Z"), "frames 30\nanswer yes\n" + c.actions + "run 3\ndump\n");
+    ASSERT_FALSE(before.is_null());
+    ASSERT_TRUE(before["prefs"].contains(c.key)) << before["prefs"].dump();
+
+    ProgramResult next = RunProgram(Args(data, "2024-03-03T00:05:00Z"), "frames 30\ndump\n");
+    ASSERT_EQ(next.exitCode, 0) << next.err;
+    nlohmann::json after = LastDump(next);
+    ASSERT_FALSE(after.is_null());
+    EXPECT_EQ(after["prefs"][c.key], before["prefs"][c.key]);
+    for (const char* text : {"food", "water"}) EXPECT_EQ(after["texts"][text], before["texts"][text]) << text;
+  }
+}
+
+}  // namespace
+}  // namespace pelluvia
