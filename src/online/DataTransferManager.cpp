@@ -160,11 +160,16 @@ std::string DataTransferManager::RequestKeyFor(const std::string& code) {
     if (c == '-' || c == ' ' || c == '\t') continue;
     same += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  if (same != lastRedeemedCode_ || lastRequestKey_.empty()) {
-    lastRedeemedCode_ = same;
-    lastRequestKey_ = NewUuidV4Hex();
+  IPreferences& prefs = *world().services().prefs;
+  std::string key = prefs.GetString(REDEEM_REQUEST_KEY_SAVE_KEY, "");
+  if (same != prefs.GetString(REDEEM_CODE_SAVE_KEY, "") || key.size() != 32) {
+    key = NewUuidV4Hex();
+    prefs.SetString(REDEEM_CODE_SAVE_KEY, same);
+    prefs.SetString(REDEEM_REQUEST_KEY_SAVE_KEY, key);
+    // Before the request leaves: the server may spend the code and the game be gone before its reply.
+    prefs.Save();
   }
-  return lastRequestKey_;
+  return key;
 }
 
 std::string DataTransferManager::GetUserId() {

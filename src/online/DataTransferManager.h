@@ -15,6 +15,10 @@ class DataTransferManager : public Component {
   // A secret of this game's own (32 hex digits), sent with each issue so the server replaces this
   // game's earlier code, and only this game's: the user id is shared by unrelated players.
   static constexpr const char* ISSUER_KEY_SAVE_KEY = "TRANSFER_ISSUER_KEY_SAVE_KEY";
+  // The code last sent to be redeemed (as the server reads it) and the request key sent with it,
+  // kept on disk so a retry after a relaunch still gets the record the server spent the code on.
+  static constexpr const char* REDEEM_CODE_SAVE_KEY = "TRANSFER_REDEEM_CODE_SAVE_KEY";
+  static constexpr const char* REDEEM_REQUEST_KEY_SAVE_KEY = "TRANSFER_REDEEM_REQUEST_KEY_SAVE_KEY";
   Template codeInputPanelPrefab;
 
   void AddData();
@@ -35,9 +39,6 @@ class DataTransferManager : public Component {
   void _onAddReply(const std::string& body, bool isLangJa);
   void _onGetReply(const std::string& body, bool isLangJa);
   void _showGetFailure(bool isLangJa);
-
-  std::string lastRedeemedCode_;
-  std::string lastRequestKey_;
 };
 
 }  // namespace pelluvia

@@ -12,6 +12,7 @@
 
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
+#include "unit/fake_maker_server.h"
 
 namespace pelluvia {
 namespace {
@@ -23,9 +24,9 @@ using testing::ScratchDir;
 // Nothing answers there: no notice or ad of a server running on the machine joins in.
 const char* const kNoServer = "http://127.0.0.1:9/";
 
-std::vector<std::string> Args(const ScratchDir& data, const char* clock) {
+std::vector<std::string> Args(const ScratchDir& data, const char* clock, const std::string& server = kNoServer) {
   return {PELLUVIA_BINARY, "--headless", "--data", data.path(), "--clock", clock, "--tz", "UTC",
-          "--lang",        "en",         "--server", kNoServer};
+          "--lang",        "en",         "--server", server};
 }
 
 // Runs `script` and kills the game with SIGKILL as soon as it has printed its first dump (the
@@ -109,6 +110,40 @@ TEST(KilledGame, WhatThePlayerDidIsThereAtTheNextLaunch) {
     EXPECT_EQ(after["prefs"][c.key], before["prefs"][c.key]);
     for (const char* text : {"food", "water"}) EXPECT_EQ(after["texts"][text], before["texts"][text]) << text;
   }
+}
+
+TEST(KilledGame, ACodeSpentByTheServerWhoseReplyWasLostIsRestoredWhenTypedAgainAfterARestart) {
+  // The server spends the code on the first redeem, but that reply never reaches the game (a
+  // gateway gave up on it); the same request key then gets the record again, any other "used".
+  test::FakeMakerServer server;
+  server.Set("/", {200, "[]"});
+  std::string spentFor;
+  server.Handle("/dataTransfer_get", [&spentFor](const httplib::Request& req) {
+    const std::string key = req.get_param_value("request_key");
+    if (spentFor.empty()) {
+      spentFor = key;
+      return test::FakeMakerServer::Reply{504, "gateway timeout", "text/plain"};
+    }
+    if (key != spentFor) return test::FakeMakerServer::Reply{404, "used", "text/plain"};
+    return test::FakeMakerServer::Reply{200, R"({"name":"Kurage Taro","date_text":"-8584975396854775808"})"};
+  });
+  const std::string redeem = "press menu\nrun 1\npress data_transfer_get\nrun 1\ntype abcd-efgh-jkmn\npanel ok\nrun 1\n";
+
+  ScratchDir data;
+  ProgramResult first = RunProgram(Args(data, "2024-03-01T00:00:00Z", server.Root()), "frames 30\nanswer yes\nanswer yes\nrun 1\n");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  nlohmann::json failed = RunThenKill(Args(data, "2024-03-01T00:10:00Z", server.Root()), "frames 30\nanswer yes\n" + redeem + "dump\n");
+  ASSERT_EQ(failed["dialogs"].size(), 1u) << failed["dialogs"].dump();
+  EXPECT_EQ(failed["dialogs"][0]["text"], "An error has occured.");
+
+  ProgramResult again = RunProgram(Args(data, "2024-03-01T00:20:00Z", server.Root()),
+                                   "frames 30\nanswer yes\n" + redeem + "dump\n");
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  nlohmann::json restored = LastDump(again);
+  ASSERT_EQ(restored["dialogs"].size(), 1u) << restored["dialogs"].dump();
+  EXPECT_EQ(restored["dialogs"][0]["text"], "Your data was successfully restored.");
+  EXPECT_EQ(restored["prefs"]["playerName"], "Kurage Taro");
+  EXPECT_EQ(server.Targets("/dataTransfer_get").size(), 2u);
 }
 
 }  // namespace
