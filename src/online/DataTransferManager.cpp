@@ -149,6 +149,8 @@ std::string DataTransferManager::GetIssuerKey() {
   if (key.size() != 32) {
     key = NewUuidV4Hex();
     prefs.SetString(ISSUER_KEY_SAVE_KEY, key);
+    // Before the request leaves: a code issued to a key the game then forgot could never be replaced.
+    prefs.Save();
   }
   return key;
 }

@@ -79,6 +79,25 @@ nlohmann::json LastDump(const ProgramResult& r) {
   return dump;
 }
 
+struct Launches {
+  nlohmann::json killed, next;  // their last dumps
+};
+
+// A first launch; then a game that plays `actions` once the launch's growth message is closed and
+// is killed after its dump; then one more that plays `nextScript` to its end.
+Launches KilledBetweenLaunches(const std::string& server, const char* killedAt, const std::string& actions,
+                               const char* nextAt, const std::string& nextScript) {
+  ScratchDir data;
+  ProgramResult first = RunProgram(Args(data, "2024-03-01T00:00:00Z", server), "frames 30\nanswer yes\nanswer yes\nrun 1\n");
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  Launches l;
+  l.killed = RunThenKill(Args(data, killedAt, server), "frames 30\nanswer yes\n" + actions + "dump\n");
+  ProgramResult next = RunProgram(Args(data, nextAt, server), nextScript);
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  l.next = LastDump(next);
+  return l;
+}
+
 TEST(KilledGame, WhatThePlayerDidIsThereAtTheNextLaunch) {
   struct Case {
     const char* what;
@@ -94,18 +113,11 @@ TEST(KilledGame, WhatThePlayerDidIsThereAtTheNextLaunch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir data;
-    ProgramResult first = RunProgram(Args(data, "2024-03-01T00:00:00Z"), "frames 30\nanswer yes\nanswer yes\nrun 1\n");
-    ASSERT_EQ(first.exitCode, 0) << first.err;
-
     // Two days on: the water has dulled and the creature is hungry, so each action changes a value.
-    nlohmann::json before = RunThenKill(Args(data, "2024-03-03T00:01:00Z"), "frames 30\nanswer yes\n" + c.actions + "run 3\ndump\n");
-    ASSERT_FALSE(before.is_null());
+    Launches l = KilledBetweenLaunches(kNoServer, "2024-03-03T00:01:00Z", c.actions + "run 3\n", "2024-03-03T00:05:00Z",
+                                       "frames 30\ndump\n");
+    const nlohmann::json &before = l.killed, &after = l.next;
     ASSERT_TRUE(before["prefs"].contains(c.key)) << before["prefs"].dump();
-
-    ProgramResult next = RunProgram(Args(data, "2024-03-03T00:05:00Z"), "frames 30\ndump\n");
-    ASSERT_EQ(next.exitCode, 0) << next.err;
-    nlohmann::json after = LastDump(next);
     ASSERT_FALSE(after.is_null());
     EXPECT_EQ(after["prefs"][c.key], before["prefs"][c.key]);
     for (const char* text : {"food", "water"}) EXPECT_EQ(after["texts"][text], before["texts"][text]) << text;
@@ -129,21 +141,31 @@ TEST(KilledGame, ACodeSpentByTheServerWhoseReplyWasLostIsRestoredWhenTypedAgainA
   });
   const std::string redeem = "press menu\nrun 1\npress data_transfer_get\nrun 1\ntype abcd-efgh-jkmn\npanel ok\nrun 1\n";
 
-  ScratchDir data;
-  ProgramResult first = RunProgram(Args(data, "2024-03-01T00:00:00Z", server.Root()), "frames 30\nanswer yes\nanswer yes\nrun 1\n");
-  ASSERT_EQ(first.exitCode, 0) << first.err;
-  nlohmann::json failed = RunThenKill(Args(data, "2024-03-01T00:10:00Z", server.Root()), "frames 30\nanswer yes\n" + redeem + "dump\n");
+  Launches l = KilledBetweenLaunches(server.Root(), "2024-03-01T00:10:00Z", redeem, "2024-03-01T00:20:00Z",
+                                     "frames 30\nanswer yes\n" + redeem + "dump\n");
+  const nlohmann::json &failed = l.killed, &restored = l.next;
   ASSERT_EQ(failed["dialogs"].size(), 1u) << failed["dialogs"].dump();
   EXPECT_EQ(failed["dialogs"][0]["text"], "An error has occured.");
-
-  ProgramResult again = RunProgram(Args(data, "2024-03-01T00:20:00Z", server.Root()),
-                                   "frames 30\nanswer yes\n" + redeem + "dump\n");
-  ASSERT_EQ(again.exitCode, 0) << again.err;
-  nlohmann::json restored = LastDump(again);
   ASSERT_EQ(restored["dialogs"].size(), 1u) << restored["dialogs"].dump();
   EXPECT_EQ(restored["dialogs"][0]["text"], "Your data was successfully restored.");
   EXPECT_EQ(restored["prefs"]["playerName"], "Kurage Taro");
   EXPECT_EQ(server.Targets("/dataTransfer_get").size(), 2u);
+}
+
+TEST(KilledGame, ANewCodeAfterARestartStillReplacesTheOneIssuedBefore) {
+  // The server replaces the codes issued to a key; the dialog tells the player the earlier one no longer works.
+  test::FakeMakerServer server;
+  server.Set("/", {200, "[]"});
+  server.Set("/dataTransfer_add", {200, R"({"title":"Transfer code","text":"Your transfer code: ABCD","code":"ABCD"})"});
+  const std::string issue = "press menu\nrun 1\npress data_transfer_add\nrun 1\nanswer yes\nrun 1\n";
+
+  Launches l = KilledBetweenLaunches(server.Root(), "2024-03-01T00:10:00Z", issue, "2024-03-01T00:20:00Z",
+                                     "frames 30\nanswer yes\n" + issue);
+  ASSERT_EQ(l.killed["dialogs"].size(), 1u) << l.killed["dialogs"].dump();
+
+  auto targets = server.Targets("/dataTransfer_add");
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(test::FakeMakerServer::RawParam(targets[1], "issuer_key"), test::FakeMakerServer::RawParam(targets[0], "issuer_key"));
 }
 
 }  // namespace
