@@ -54,6 +54,7 @@ bool AppManager::_showReviewDialog() {
   World* w = &world();
   world().services().dialogs->ShowChoice(d.REVIEW_DIALOG_TITLE, d.REVIEW_DIALOG_BODY, [w](bool yes) {
     w->services().prefs->SetInt("reviewFlag", 1);
+    w->services().prefs->Save();  // the player answered once: never asked again, even after a crash
     GoogleAnalytics::Send(*w, std::string("/ReviewDialog/") + (yes ? "yes" : "no"));
     if (yes && w->services().system) w->services().system->OpenURL(Define::Instance().AN_STORE_URL);
   });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/AppManager.h"
+#include "platform/SqlitePreferences.h"
 #include "rules/DateString.h"
 #include "scene/game_fixture.h"
 
@@ -315,6 +316,8 @@ TEST_F(AppFlow, ReviewPromptFromDaySevenSetsItsFlagForEitherAnswer) {
   }
   ASSERT_TRUE(prompted);
   EXPECT_EQ(game->prefs().GetInt("reviewFlag"), 1);
+  SqlitePreferences onDisk(dir_.string() + "/prefs.sqlite");
+  EXPECT_EQ(onDisk.GetInt("reviewFlag"), 1) << "the answer is kept even if the game is killed now";
   EXPECT_EQ(Count(Pages(), "/ReviewDialog/no"), 1);
   EXPECT_TRUE(EventsOf("open_url").empty()) << "the store opens only for the confirming answer";
 }
