@@ -44,7 +44,8 @@ Text& AddLocalText(GameObject& o, const std::string& japanese, const std::string
 
 GameObject& StatusText(World& world, const char* name, GameObject* parent, Vec2 centre) {
   GameObject& o = UiElement(world, name, parent, centre, {250, 40});
-  AddText(o, "", 28, TextAlign::Left);
+  // A long size (a clock set years ahead) shrinks on its row rather than wrap over the row below.
+  AddText(o, "", 28, TextAlign::Left).fit = TextFit::Shrink;
   return o;
 }
 

@@ -65,5 +65,20 @@ TEST_F(StatusGaugeScene, PelletsSinkBehindTheStatusTexts) {
   EXPECT_LT(pellet->transform.position().y, 3.9f) << "the texts' bottom is 106 canvas pixels from the top";
 }
 
+// A clock set years ahead makes a long size text: it stays on its row, beside the day, instead of
+// wrapping down over the water's value.
+TEST_F(StatusGaugeScene, ALongSizeTextStaysOnItsRow) {
+  Start();
+  Run("frames 30\nanswer yes\nanswer yes\npref int LIGHT_TYPE 4\npref string firstSaveDate -9223372036854775808\n"
+      "relaunch\nrun 1\nanswer yes\nrun 1");
+  ASSERT_EQ(TextOf("size").size(), std::string("1,034,459.031963mm").size()) << TextOf("size");
+  const std::string shot = (dir_ / "long-size.png").string();
+  Run("shot " + shot);
+  ::Picture p(shot);
+  ASSERT_TRUE(p.ok());
+  EXPECT_GT(p.ShareBrighterThan({265 / 540.0, 30 / 960.0, 500 / 540.0, 52 / 960.0}, 235), 0.03) << "on its row";
+  EXPECT_LT(p.ShareBrighterThan({265 / 540.0, 4 / 960.0, 500 / 540.0, 18 / 960.0}, 235), 0.005) << "not on two lines";
+}
+
 }  // namespace
 }  // namespace pelluvia::test
