@@ -76,8 +76,9 @@ void BM_TurnTheGrownCreature(benchmark::State& state) {
 BENCHMARK(BM_TurnTheGrownCreature)->Unit(benchmark::kMicrosecond);
 
 // The same through the 24 frames of its animation in turn, as the window turns them: each frame's
-// pixels (1.2 MB) read again from further out than the processor's nearest caches.
-void BM_TurnTheGrownCreatureFrames(benchmark::State& state) {
+// pixels (1.2 MB) read again from further out than the processor's nearest caches. From `angle`
+// on, `step` degrees more each time.
+void TurnTheGrownCreatureFrames(benchmark::State& state, double angle, double step) {
   PictureLoader loader{FindAssetRoot(), {}};
   struct Frame {
     SDL_Surface* sized = nullptr;
@@ -101,18 +102,24 @@ void BM_TurnTheGrownCreatureFrames(benchmark::State& state) {
     frames.push_back(f);
   }
   SDL_Surface* turned = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
-  double angle = 0;
   size_t next = 0;
   for (auto _ : state) {
     const Frame& f = frames[next++ % frames.size()];
-    TurnPicture(*f.view, f.sized->w / 2.0 - f.part.x, f.sized->h / 2.0 - f.part.y, angle += 1.3, SDL_FLIP_NONE,
+    TurnPicture(*f.view, f.sized->w / 2.0 - f.part.x, f.sized->h / 2.0 - f.part.y, angle += step, SDL_FLIP_NONE,
                 side / 2.0 + 0.3, side / 2.0 + 0.6, *turned);
     benchmark::DoNotOptimize(turned->pixels);
   }
   SDL_FreeSurface(turned);
   for (Frame& f : frames) SDL_FreeSurface(f.view), SDL_FreeSurface(f.sized);
 }
+void BM_TurnTheGrownCreatureFrames(benchmark::State& state) { TurnTheGrownCreatureFrames(state, 0, 1.3); }
 BENCHMARK(BM_TurnTheGrownCreatureFrames)->Unit(benchmark::kMicrosecond);
+
+// At one angle in degrees: level, and the steep slants a swim upwards holds for seconds.
+void BM_TurnTheGrownCreatureFramesAt(benchmark::State& state) {
+  TurnTheGrownCreatureFrames(state, static_cast<double>(state.range(0)), 0);
+}
+BENCHMARK(BM_TurnTheGrownCreatureFramesAt)->Arg(0)->Arg(45)->Arg(70)->Arg(290)->Unit(benchmark::kMicrosecond);
 
 void BM_TurnTheCreatureBySdl(benchmark::State& state) {
   Creature c;

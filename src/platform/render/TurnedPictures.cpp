@@ -211,6 +211,9 @@ void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double
   // caches (a young creature's) needs no asking, which costs more than it gains there.
   constexpr double kAhead = 4;
   const bool readAhead = static_cast<long long>(w) * h * 4 > 256 * 1024;
+  // Every second pair asks for two source rows; along a steeper slant than one row in two pixels
+  // that falls behind, so every pair asks.
+  const int aheadSkip = std::fabs(dv) > 0.5 ? 0 : 2;
   const auto aheadU = static_cast<int32_t>(std::lround(kAhead * fx * s * kOne));
   const auto aheadV = static_cast<int32_t>(std::lround(kAhead * fy * c * kOne));
   for (int y = 0; y < target.h; ++y) {
@@ -236,7 +239,7 @@ void TurnPicture(const SDL_Surface& source, double pivotX, double pivotY, double
       }
       // The source is read along a slant: the processor does not see the rows coming, so the
       // lines a few output rows on are asked for now, once a cache line or so.
-      if (readAhead && ((x - from) & 2) == 0 && inside(u + aheadU, v + aheadV)) {
+      if (readAhead && ((x - from) & aheadSkip) == 0 && inside(u + aheadU, v + aheadV)) {
         const Uint32* at = src + (((v + aheadV) >> 16) - 1) * stride + (((u + aheadU) >> 16) - 1);
         __builtin_prefetch(at);
         __builtin_prefetch(at + stride);
