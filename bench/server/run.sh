@@ -129,17 +129,7 @@ if [ "$PG" = 1 ] && wants pg; then
   CONNINFO=$(bash scripts/start-test-postgres.sh start "$WORK/pg")
   # The anchor: one pgbench process inserting rows of the same shape, one transaction each, with
   # the same number of connections, beside the servers in the same run.
-  psql "$CONNINFO" -qc "CREATE DATABASE anchor" >/dev/null
-  psql "$CONNINFO dbname=anchor" -qc "CREATE TABLE transfer_codes(code_hash BYTEA PRIMARY KEY, user_id TEXT NOT NULL,
-    name TEXT NOT NULL, date_text TEXT NOT NULL, created_at BIGINT NOT NULL, expires_at BIGINT NOT NULL, used_at BIGINT,
-    revoked_at BIGINT, issuer BYTEA, redeem_key BYTEA) WITH (fillfactor = 70)" >/dev/null
-  cat >"$WORK/anchor.sql" <<'SQL'
-INSERT INTO transfer_codes(code_hash, user_id, name, date_text, created_at, expires_at)
-VALUES (decode(md5(random()::text || clock_timestamp()::text), 'hex') || decode(md5(random()::text), 'hex'),
-        'abcde', 'bench', '-8584975396854775808', 1, 2);
-SQL
-  PG_PORT=$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$CONNINFO")
-  PG_BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  anchor_prepare
   declare -A PG_A PG_B
   for v in "${VERSIONS[@]}"; do
     psql "$CONNINFO" -qc "CREATE DATABASE store_$v" >/dev/null
