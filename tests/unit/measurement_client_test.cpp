@@ -139,6 +139,24 @@ TEST_F(MeasurementClientTest, AChoiceChangedWhileRunningIsTakenFromTheNextView) 
   EXPECT_NE(all.find("after"), std::string::npos);
 }
 
+// Views still waiting behind a slow collector when the player says no are not sent afterwards.
+TEST_F(MeasurementClientTest, ViewsWaitingWhenThePlayerTurnsItOffAreNeverSent) {
+  auto client = Client();
+  server.HoldCollector(true);
+  View(*client, "in flight");
+  ASSERT_TRUE(CollectedAtLeast(1));
+  View(*client, "waiting 1");
+  View(*client, "waiting 2");
+  prefs.SetInt(MeasurementClient::OptOutKey, 1);
+  client->Configure("G-TEST", "Pelluvia", "5.0");
+  server.HoldCollector(false);
+  EXPECT_TRUE(client->WaitSent(20));
+  std::string all;
+  for (const std::string& b : server.Collected()) all += b;
+  EXPECT_NE(all.find("in flight"), std::string::npos);
+  EXPECT_EQ(all.find("waiting"), std::string::npos) << all;
+}
+
 TEST(MeasurementClientIds, MadeAsTheServicesWebClientsMakeThem) {
   Random random(1);
   std::set<std::string> seen;

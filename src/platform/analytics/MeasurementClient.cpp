@@ -26,7 +26,10 @@ void MeasurementClient::Configure(const std::string& profileId, const std::strin
   appName_ = appName;
   appVersion_ = version;
   sending_ = !collectorUrl_.empty() && prefs_ && prefs_->GetInt(OptOutKey, 0) != 1;
-  if (!sending_) return;
+  if (!sending_) {
+    if (sender_) sender_->Clear();  // a "no" covers views still waiting for a slow collector
+    return;
+  }
   clientId_ = prefs_->GetString(ClientIdKey, "");
   if (!IsClientId(clientId_)) {
     const int64_t now = clock_ ? clock_->NowUnixMicros() / 1'000'000

@@ -41,6 +41,14 @@ class BatchSender {
   void Enqueue(std::string key, nlohmann::json item);
   // Waits until nothing is queued or in flight; false if `timeoutSec` passed first.
   bool WaitIdle(double timeoutSec);
+  // Drops what waits (the batch in flight, already on its way, goes on); the same in the browser.
+  void Clear() {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.clear();
+    }
+    idle_.notify_all();
+  }
   size_t dropped() const { return dropped_; }
   size_t failed() const { return failed_; }
   // The browser's: the batch in flight has its answer (or none came).
