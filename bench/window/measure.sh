@@ -55,7 +55,10 @@ fi
 cmake --build "$BUILD" --target pelluvia bare_window window_tool -j8 >/dev/null || echo "(build failed: measuring the binaries already built)"
 GAME=$BUILD/pelluvia BARE=$BUILD/bench/window/bare_window TOOL=$BUILD/bench/window/window_tool
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+# The games measured may start a reminder helper as they close: it goes with their data folders,
+# and its autostart entry is written here, not into the operator's own desktop session.
+trap 'pkill -f -- "--reminders --data $WORK/" || true; rm -rf "$WORK"' EXIT
+export XDG_CONFIG_HOME=$WORK/config
 TICK=$(getconf CLK_TCK)
 export PELLUVIA_FRAMES=$FRAMES
 
