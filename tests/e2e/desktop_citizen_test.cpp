@@ -285,4 +285,18 @@ TEST_F(DesktopCitizen, TheWindowComesBackWhereItWasLeftAndAsBigUnlessASizeIsAske
   EXPECT_EQ(sized->Wait(), std::optional<int>(0));
 }
 
+// A window told to stop by a signal leaves as the menu's quit does, with the reminders scheduled:
+// SIGTERM (a shutdown, `kill`) and SIGHUP (the terminal it was started from was closed).
+TEST_F(DesktopCitizen, ASignalToStopLeavesAsTheMenusQuitWithTheRemindersScheduled) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    auto game = Start("signalled", "frames 40\nanswer yes\nanswer yes\nrun 600\n");
+    ASSERT_TRUE(display.Viewable(GameWindow(*game))) << ReadAll(game->err);
+    ASSERT_TRUE(Eventually([&] { return ReadAll(game->out).find("\"NORMAL\"") != std::string::npos; }));
+    ::kill(game->pid, sig);
+    EXPECT_EQ(game->Wait(), std::optional<int>(0)) << ReadAll(game->err);
+    EXPECT_NE(ReadAll(game->out).find("\"event\":\"notify\""), std::string::npos) << "no reminder was scheduled";
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 #include <malloc.h>
+#include <signal.h>
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
@@ -23,6 +24,19 @@
 namespace pelluvia {
 
 namespace {
+// SDL turns SIGTERM into a quit, which the game takes as the menu's quit (reminders scheduled, the
+// store saved). A closed terminal sends SIGHUP, which would end the game on the spot without them;
+// it is passed on as SIGTERM. Left alone when ignored (nohup).
+void HangUpAsTerm(int) { ::raise(SIGTERM); }
+void LeaveOnHangUpAsOnTerm() {
+  struct sigaction current {};
+  if (::sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction hangUp {};
+  hangUp.sa_handler = HangUpAsTerm;
+  sigemptyset(&hangUp.sa_mask);
+  ::sigaction(SIGHUP, &hangUp, nullptr);
+}
+
 using Clock = std::chrono::steady_clock;
 const auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
 
@@ -72,6 +86,7 @@ DesktopGame::DesktopGame(DesktopOptions options)
   SDL_SetHint(SDL_HINT_APP_NAME, "Pelluvia");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+  LeaveOnHangUpAsOnTerm();
   SDL_EnableScreenSaver();
   // No audio device is not an error: the service logs once and the game runs silent. The device
   // opens once the first frame is on screen.
