@@ -77,6 +77,16 @@ class OwnDisplay {
   }
   Display* x() const { return x_; }
   const std::string& name() const { return name_; }
+  // The display server goes away, as at the end of a desktop session.
+  void Lose() {
+    if (x_) XCloseDisplay(x_);
+    x_ = nullptr;
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = 0;
+  }
 
   // The top-level window whose class is `cls` (or, for an empty class, whose name is `title`).
   Window Find(const std::string& cls, const std::string& title = "") const {
@@ -297,6 +307,17 @@ TEST_F(DesktopCitizen, ASignalToStopLeavesAsTheMenusQuitWithTheRemindersSchedule
     EXPECT_EQ(game->Wait(), std::optional<int>(0)) << ReadAll(game->err);
     EXPECT_NE(ReadAll(game->out).find("\"event\":\"notify\""), std::string::npos) << "no reminder was scheduled";
   }
+}
+
+// The desktop session ends under the window (its display server is gone): the game still leaves
+// as the menu's quit does, not on the spot.
+TEST_F(DesktopCitizen, AWindowWhoseDisplayGoesAwayLeavesWithTheRemindersScheduled) {
+  auto game = Start("lost", "frames 40\nanswer yes\nanswer yes\nrun 600\n");
+  ASSERT_TRUE(display.Viewable(GameWindow(*game))) << ReadAll(game->err);
+  ASSERT_TRUE(Eventually([&] { return ReadAll(game->out).find("\"NORMAL\"") != std::string::npos; }));
+  display.Lose();
+  EXPECT_TRUE(game->Wait().has_value()) << "the game outlived its display";
+  EXPECT_NE(ReadAll(game->out).find("\"event\":\"notify\""), std::string::npos) << "no reminder was scheduled";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/render/UiTree.h"
 #include "platform/desktop/ComeForward.h"
 #include "platform/sdl/BackgroundAudio.h"
+#include "platform/sdl/DisplayLoss.h"
 #include "platform/sdl/KeyPress.h"
 
 namespace pelluvia {
@@ -94,6 +95,10 @@ DesktopGame::DesktopGame(DesktopOptions options)
   audio_ = audio.get();
   common_.audio = std::move(audio);
   OpenWindow();
+  OnDisplayLost([this] {
+    if (world_ && options_.onClose) options_.onClose(*world_);
+    common_.prefs->Save();
+  });
   // The size window lists and switchers show; the larger ones come from the desktop entry's theme.
   if (SDL_Surface* icon = IMG_Load((assetRoot / "icons" / "hicolor" / "64x64" / "apps" / "pelluvia.png").c_str())) {
     SDL_SetWindowIcon(window_, icon);
@@ -111,6 +116,7 @@ DesktopGame::DesktopGame(DesktopOptions options)
 }
 
 DesktopGame::~DesktopGame() {
+  OnDisplayLost(nullptr);
   comeForward_.reset();
   if (window_) SaveWindowPlacement(options_.dataDir, placement_);
   EndLaunch();
