@@ -47,30 +47,77 @@ bool Succeeded(const Result& r) {
 
 }  // namespace
 
-PostgresWriter::PostgresWriter(std::function<PGconn*()> connect, int writers) : connect_(std::move(connect)) {
-  for (int i = 0; i < std::max(writers, 1); ++i) threads_.emplace_back([this] { Loop(); });
-}
+PostgresWriter::PostgresWriter(std::function<PGconn*()> connect, int writers)
+    : connect_(std::move(connect)), free_(static_cast<size_t>(std::max(writers, 1)), nullptr) {}
 
 PostgresWriter::~PostgresWriter() {
-  jobs_.Close();
-  for (std::thread& t : threads_) t.join();
+  for (PGconn* db : free_) {
+    if (db) PQfinish(db);
+  }
 }
 
 std::vector<Result> PostgresWriter::Write(std::vector<Call> calls) {
-  Job job{std::move(calls), {}};
-  std::future<std::vector<Result>> answer = job.done.get_future();
-  jobs_.Push(std::move(job));
-  return answer.get();
+  Job job;
+  job.calls = std::move(calls);
+  std::unique_lock lock(mutex_);
+  waiting_.push_back(&job);
+  while (!Done(job)) {
+    if (!free_.empty() && !waiting_.empty()) {
+      Lead(lock);
+      continue;
+    }
+    lock.unlock();
+    {
+      std::unique_lock mine(job.mutex);
+      job.wake.wait(mine, [&job] { return job.done || job.lead; });
+      job.lead = false;
+    }
+    lock.lock();
+  }
+  // Leaving with writes waiting and a connection free: one of their callers leads.
+  if (!free_.empty() && !waiting_.empty()) HandOver(*waiting_.front());
+  lock.unlock();
+  if (job.error) std::rethrow_exception(job.error);
+  return std::move(job.results);
 }
 
-void PostgresWriter::Loop() {
-  PGconn* db = nullptr;
-  for (;;) {
-    std::vector<Job> group = jobs_.TakeGroup(kMaxGroup);
-    if (group.empty()) break;  // closing and drained
-    RunGroup(db, group);
+bool PostgresWriter::Done(Job& job) {
+  std::lock_guard mine(job.mutex);
+  return job.done;
+}
+
+// With the writer's lock held, so the job is still waiting and its caller still there.
+void PostgresWriter::HandOver(Job& job) {
+  std::lock_guard mine(job.mutex);
+  job.lead = true;
+  job.wake.notify_one();
+}
+
+// With the lock held: takes a free connection and the waiting writes, runs them as one group
+// without the lock, and answers them. Returns with the lock held.
+void PostgresWriter::Lead(std::unique_lock<std::mutex>& lock) {
+  PGconn* db = free_.back();
+  free_.pop_back();
+  std::vector<Job*> group;
+  while (!waiting_.empty() && group.size() < kMaxGroup) {
+    group.push_back(waiting_.front());
+    waiting_.pop_front();
   }
-  if (db) PQfinish(db);
+  // More than a group waits and another connection is free: one of them leads the rest.
+  if (!waiting_.empty() && !free_.empty()) HandOver(*waiting_.front());
+  lock.unlock();
+  RunGroup(db, group);
+  lock.lock();
+  free_.push_back(db);
+  if (!waiting_.empty()) HandOver(*waiting_.front());
+  lock.unlock();
+  // Each is woken under its own lock: a job lives on its caller's stack, gone once it sees itself done.
+  for (Job* job : group) {
+    std::lock_guard mine(job->mutex);
+    job->done = true;
+    job->wake.notify_one();
+  }
+  lock.lock();
 }
 
 namespace {
@@ -141,9 +188,8 @@ Attempt RunOnce(PGconn* db, const Jobs& pending) {
 
 }  // namespace
 
-void PostgresWriter::RunGroup(PGconn*& db, std::vector<Job>& group) {
-  std::vector<Job*> pending;
-  for (Job& job : group) pending.push_back(&job);
+void PostgresWriter::RunGroup(PGconn*& db, std::vector<Job*>& group) {
+  std::vector<Job*> pending = group;
   int conflicts = 0;
   while (!pending.empty()) {
     Attempt attempt;
@@ -161,20 +207,20 @@ void PostgresWriter::RunGroup(PGconn*& db, std::vector<Job>& group) {
       // The connection is lost or in an unknown state: these writes fail, the next group connects anew.
       if (db) PQfinish(db);
       db = nullptr;
-      for (Job* job : pending) job->done.set_exception(std::current_exception());
+      for (Job* job : pending) job->error = std::current_exception();
       return;
     }
     if (attempt.committed) {
-      for (size_t i = 0; i < pending.size(); ++i) pending[i]->done.set_value(std::move(attempt.results[i]));
+      for (size_t i = 0; i < pending.size(); ++i) pending[i]->results = std::move(attempt.results[i]);
       return;
     }
     if (attempt.failed == kNone) {
-      for (Job* job : pending) job->done.set_exception(attempt.error);
+      for (Job* job : pending) job->error = attempt.error;
       return;
     }
     if (IsConflict(attempt.sqlState) && ++conflicts <= kConflictRetries) continue;
     // The others run again without the refused one; what it wrote was rolled back with the group.
-    pending[attempt.failed]->done.set_exception(attempt.error);
+    pending[attempt.failed]->error = attempt.error;
     pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(attempt.failed));
   }
 }

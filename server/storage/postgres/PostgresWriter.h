@@ -1,16 +1,19 @@
-// The writes of one server process to PostgreSQL, grouped: every write waiting when the writer's
+// The writes of one server process to PostgreSQL, grouped: every write waiting when a writer
 // connection is free goes in one pipelined transaction with one commit, and each is answered only
 // after that commit, so many writes share one WAL flush and one round trip. A write the database
-// refuses fails alone: the group is rolled back and run again without it.
+// refuses fails alone: the group is rolled back and run again without it. The group runs on the
+// thread of a caller that finds a connection free (it leads; the others wait for its answer), so
+// a write costs no hand-over to a thread of the writer's own and back.
 #pragma once
 #include <libpq-fe.h>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
-#include <future>
-#include <thread>
+#include <mutex>
 #include <vector>
 
-#include "storage/GroupQueue.h"
 #include "storage/postgres/PostgresQuery.h"
 
 namespace pelluvia::server::postgres {
@@ -24,7 +27,7 @@ struct Call {
 class PostgresWriter {
  public:
   // `connect` opens a connection with the statements prepared; it is called again after a failure.
-  // Each of the `writers` threads has a connection of its own and takes the next group when free.
+  // Up to `writers` groups run at once, each on a connection of its own.
   PostgresWriter(std::function<PGconn*()> connect, int writers);
   ~PostgresWriter();
 
@@ -35,14 +38,24 @@ class PostgresWriter {
  private:
   struct Job {
     std::vector<Call> calls;
-    std::promise<std::vector<Result>> done;
+    std::vector<Result> results;
+    std::exception_ptr error;
+    // The caller's own wake-up, apart from the writer's lock, so that answers and hand-overs wake
+    // no one onto that lock.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;  // answered
+    bool lead = false;  // a connection is free and writes wait
   };
-  void Loop();
-  void RunGroup(PGconn*& db, std::vector<Job>& group);
+  void Lead(std::unique_lock<std::mutex>& lock);
+  static bool Done(Job& job);
+  static void HandOver(Job& job);
+  void RunGroup(PGconn*& db, std::vector<Job*>& group);
 
   std::function<PGconn*()> connect_;
-  GroupQueue<Job> jobs_;
-  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::deque<Job*> waiting_;   // not taken into a group yet
+  std::vector<PGconn*> free_;  // connections no group runs on; null until first used or after a failure
 };
 
 }  // namespace pelluvia::server::postgres
