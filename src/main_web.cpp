@@ -86,6 +86,7 @@ int main() {
   options.renderer = Take(PelluviaPageSetting("renderer"));
   if (options.renderer.empty()) options.renderer = "accelerated";
   options.presentSurface = PresentOnCanvas;  // only what changed goes to the canvas
+  options.surfaceScale = CanvasScale;        // at the screen's pixels
   options.title = Define::Instance().APP_TITLE;
   options.fonts = WebFonts::Files();
   options.keepDecodedPictures = false;

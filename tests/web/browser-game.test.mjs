@@ -233,6 +233,16 @@ async function main() {
     firstLaunchTitles.push(...(await dump(page)).dialogs.map((d) => d.title));
     await answer(page);
   }
+  // The WebGL canvas follows the screen's pixel ratio when it changes with the page's size
+  // unchanged (the window moved to another screen), which the browser does not tell as a resize.
+  const canvasSize = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  const glMetrics = await context.newCDPSession(page);
+  check(String(await canvasSize()) === '810,1440', `the WebGL canvas at the screen's pixels (${await canvasSize()})`);
+  await glMetrics.send('Emulation.setDeviceMetricsOverride', { width: 405, height: 720, deviceScaleFactor: 1, mobile: false });
+  await until(page, () => document.getElementById('canvas').width === 405 && document.getElementById('canvas').height === 720,
+    null, 'the WebGL canvas at a device scale of 1').catch(async (e) => { throw new Error(`${e.message}: ${await canvasSize()}`); });
+  await glMetrics.send('Emulation.setDeviceMetricsOverride', { width: 405, height: 720, deviceScaleFactor: 2, mobile: false });
+  await until(page, () => document.getElementById('canvas').width === 810, null, 'the WebGL canvas at a device scale of 2 again');
   const born = await dump(page);
   check(born.prefs.firstSaveDate, 'the first launch saved its date');
   check(born.texts.day === '1日目', `day 1 in Japanese (${born.texts.day})`);
@@ -318,6 +328,8 @@ async function main() {
     return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight };
   });
   check(shape.w * shape.cssH === shape.h * shape.cssW, `the canvas has the page's shape (${JSON.stringify(shape)})`);
+  // Drawn at the screen's pixels, not at CSS pixels the browser would enlarge.
+  check(shape.w === shape.cssW * 2 && shape.h === shape.cssH * 2, `a canvas pixel for each of the screen's at a device scale of 2 (${JSON.stringify(shape)})`);
   const [swWater, swSand] = await regions(page, [[30, 520, 100, 50], [0, 690, 405, 25]]);
   check(swWater.mean[2] > swWater.mean[0] + 15 && swSand.mean[0] > swWater.mean[0] + 10,
     `the tank fills the page, the sand at its foot (water ${swWater.mean.map(Math.round)}, sand ${swSand.mean.map(Math.round)})`);
@@ -335,6 +347,29 @@ async function main() {
   await press(page, 'food', () => Module.dump().pellets > 0, 'pellets in the tank');
   await page.waitForTimeout(700);
   await same('feeding');
+  // Another screen's pixel ratio (the window moved, the page zoomed) and another page size: the
+  // canvas follows, the game is laid out the same in CSS pixels, and a tap still lands.
+  const canvasIs = (w, h, what) => until(page, ([w, h]) => {
+    const c = document.getElementById('canvas');
+    return c.width === w && c.height === h;
+  }, [w, h], what);
+  const metrics = await context.newCDPSession(page);
+  const atScale = (deviceScaleFactor, width = 405, height = 720) =>
+    metrics.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile: false });
+  const menuAt2 = await page.evaluate(() => Module.rectOf('menu'));
+  await atScale(1);
+  await canvasIs(405, 720, 'the canvas at CSS pixels at a device scale of 1');
+  await frames(page);
+  const menuAt1 = await page.evaluate(() => Module.rectOf('menu'));
+  check(['x', 'y', 'w', 'h'].every((k) => Math.abs(menuAt1[k] - menuAt2[k]) <= 1),
+    `the menu button at the same place at both scales (${JSON.stringify(menuAt2)} at 2, ${JSON.stringify(menuAt1)} at 1)`);
+  await same('at a device scale of 1');
+  await atScale(3);
+  await canvasIs(810, 1440, 'the canvas at twice the CSS pixels at a device scale of 3 (at most 2)');
+  await atScale(2, 480, 720);
+  await canvasIs(960, 1440, 'the canvas at the wider page\'s size');
+  await frames(page);
+  await same('a wider page');
   const menuBefore = Object.keys((await dump(page)).texts);
   await press(page, 'menu', (before) => Object.keys(Module.dump().texts).some((k) => !before.includes(k)), 'the menu open', menuBefore);
   await page.waitForTimeout(1000);

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -21,6 +23,7 @@
 #include "platform/sdl/BackgroundAudio.h"
 #include "platform/sdl/DisplayLoss.h"
 #include "platform/sdl/KeyPress.h"
+#include "platform/sdl/ScaledSurface.h"
 
 namespace pelluvia {
 
@@ -105,14 +108,34 @@ DesktopGame::DesktopGame(DesktopOptions options)
     SDL_FreeSurface(icon);
   }
   CreateRenderer();
-  frame_ = std::make_unique<FrameRenderer>(sdl_, *pictures_, *fonts_,
-                                           DrawnFormat());
+  MakeFrameRenderer();
+  SDL_StopTextInput();  // only while a text field has focus
+}
+
+void DesktopGame::MakeFrameRenderer() {
+  frame_ = std::make_unique<FrameRenderer>(sdl_, *pictures_, *fonts_, DrawnFormat());
   frame_->overlays = options_.overlays;
-  // The software renderer draws on the window's own surface, which keeps its pixels between
-  // frames: only what changed is drawn and sent to the screen. A GL back buffer keeps nothing.
+  if (scaled_) frame_->UseTarget(scaled_->surface());
+  // The software renderer's surface keeps its pixels between frames: only what changed is
+  // drawn and sent to the screen. A GL back buffer keeps nothing.
   const char* frames = std::getenv("PELLUVIA_FRAMES");
   frame_->SetPartial(software_ && !(frames && std::string(frames) == "full"));
-  SDL_StopTextInput();  // only while a text field has focus
+}
+
+void DesktopGame::FitScaledSurface() {
+  if (!scaled_) return;
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const double k = options_.surfaceScale ? options_.surfaceScale(ww, wh) : 1.0;
+  const int w = std::max(1, static_cast<int>(std::lround(ww * k)));
+  const int h = std::max(1, static_cast<int>(std::lround(wh * k)));
+  if (scaled_->Fits(w, h)) return;
+  const bool remake = frame_ != nullptr;
+  frame_.reset();  // its textures go before their renderer
+  scaled_->Make(w, h);
+  sdl_ = scaled_->renderer();
+  if (remake) MakeFrameRenderer();
+  exposed_ = true;
 }
 
 DesktopGame::~DesktopGame() {
@@ -123,7 +146,8 @@ DesktopGame::~DesktopGame() {
   frame_.reset();
   fonts_.reset();
   pictures_.reset();
-  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (sdl_ && !scaled_) SDL_DestroyRenderer(sdl_);
+  scaled_.reset();
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -174,16 +198,23 @@ void DesktopGame::CreateRenderer() {
   std::string choice = options_.renderer;
   if (const char* env = std::getenv("PELLUVIA_RENDERER"); choice.empty() && env) choice = env;
   if (choice.empty()) choice = HasGpu() ? "accelerated" : "software";
-  if (choice == "software") {
+  auto software = [this] {
+    if (options_.presentSurface) {
+      scaled_ = std::make_unique<ScaledSurface>();
+      FitScaledSurface();
+      return;
+    }
     // Straight to the window's X image, not through a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  };
+  if (choice == "software") {
+    software();
   } else {
     sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!sdl_) {
       spdlog::warn("no accelerated renderer ({}); drawing in software", SDL_GetError());
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      software();
     }
   }
   if (!sdl_) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
@@ -196,6 +227,7 @@ void DesktopGame::CreateRenderer() {
 
 Uint32 DesktopGame::DrawnFormat() const {
   if (!software_) return SDL_PIXELFORMAT_ARGB8888;
+  if (scaled_) return ScaledSurface::kFormat;
   // The surface's own: in the browser it is not the one SDL reports for the window (the
   // display's), and pictures in another format are converted pixel by pixel at every draw.
   const SDL_Surface* s = SDL_GetWindowSurface(window_);
@@ -339,14 +371,20 @@ void DesktopGame::RedrawWhole() {
 }
 
 void DesktopGame::Present(const FrameDamage& damage) {
-  if (software_ && options_.presentSurface) {
+  if (scaled_) {
+    // Asked with nothing changed too: the platform may have lost what it showed.
     const bool whole = !frame_->partial() || damage.whole || exposed_;
-    if (!whole && damage.empty()) return;  // nothing changed: nothing to send
     SDL_RenderFlush(sdl_);
-    if (options_.presentSurface(window_, whole ? nullptr : &damage)) {
+    if (options_.presentSurface(scaled_->surface(), whole ? nullptr : &damage)) {
       exposed_ = false;
       return;
     }
+    if (SDL_Surface* shown = SDL_GetWindowSurface(window_)) {
+      SDL_BlitScaled(scaled_->surface(), nullptr, shown, nullptr);
+      SDL_UpdateWindowSurface(window_);
+    }
+    exposed_ = false;
+    return;
   }
   if (!frame_->partial() || damage.whole || exposed_) {
     SDL_RenderPresent(sdl_);
@@ -437,6 +475,7 @@ void DesktopGame::Resume() { world_->SetPaused(false); }
 void DesktopGame::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) OnEvent(e);
+  FitScaledSurface();
   if (!world_) return;
   // The screen the game sees: the letterboxed portrait area, in output pixels.
   layout_ = frame_->Layout(*world_);

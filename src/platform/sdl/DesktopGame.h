@@ -26,6 +26,7 @@ namespace pelluvia {
 
 class BackgroundAudio;
 class ComeForwardListener;
+class ScaledSurface;
 class Screen;
 
 struct DesktopOptions : LaunchOptions {
@@ -44,9 +45,16 @@ struct DesktopOptions : LaunchOptions {
   bool listenForComeForward = true;
   // "software", "accelerated" or empty: chosen (software when the GL is a software one).
   std::string renderer;
-  // Shows the software renderer's window surface by the platform's own means (the browser's
-  // canvas), given what changed (null: all of it). False: SDL presents it. Empty: SDL does.
-  std::function<bool(SDL_Window*, const FrameDamage*)> presentSurface;
+  // Shows what the software renderer drew by the platform's own means (the browser's canvas),
+  // given what changed (null: all of it; asked at every frame, with nothing changed too, as the
+  // platform may have lost what it showed). Set, the renderer draws on a surface of its own
+  // (ScaledSurface) at the window's size times surfaceScale, and this shows it; false: it is
+  // enlarged onto the window's surface, which SDL presents. Empty: the window's surface, SDL's
+  // present.
+  std::function<bool(SDL_Surface*, const FrameDamage*)> presentSurface;
+  // Pixels of that surface per window point, given the window's size in points (empty: 1).
+  // Asked at every frame: a change (another screen, the page zoomed) makes the surface anew.
+  std::function<double(int, int)> surfaceScale;
   std::string title = "Pelluvia";
   int width = 405, height = 720;  // window points at start
   // The size was asked for (--size): it wins over the size the window was left at, in its place.
@@ -113,6 +121,10 @@ class DesktopGame : public ScriptHost {
   void OpenWindow();
   void ComeForward();
   void CreateRenderer();
+  void MakeFrameRenderer();
+  // The own surface at the size the window and its scale ask for now; made anew (with the frame
+  // renderer, whose textures were the old renderer's) when it is not.
+  void FitScaledSurface();
   // The pixel format the renderer draws in (the software renderer's window surface's).
   Uint32 DrawnFormat() const;
   void EndLaunch();
@@ -135,7 +147,8 @@ class DesktopGame : public ScriptHost {
   CommonServices common_;
   DrawnDialogs dialogs_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;   // the window's, or scaled_'s
+  std::unique_ptr<ScaledSurface> scaled_;
   std::string rendererName_;
   bool software_ = false;   // SDL's software renderer, straight to the window surface
   bool exposed_ = false;    // the next present sends the whole surface

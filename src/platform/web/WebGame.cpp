@@ -19,6 +19,9 @@ EM_JS(void, PelluviaPageEvent, (const char* line), {
   if (Module.onGameEvent) Module.onGameEvent(UTF8ToString(line));
 });
 
+// SDL sizes a WebGL canvas by the screen's pixel ratio when the page is resized.
+EM_JS(void, PelluviaTellResize, (), { window.dispatchEvent(new Event('resize')); });
+
 EM_JS(void, PelluviaFirstFrame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame(performance.now());
 });
@@ -91,6 +94,11 @@ std::string WebGame::RectOf(const std::string& name) const {
 void WebGame::Tick(void* self) { static_cast<WebGame*>(self)->Frame(); }
 
 void WebGame::Frame() {
+  // The ratio can change with the page's size unchanged (the window moved to another screen),
+  // and the browser need not say so: told as a resize, before this frame is drawn.
+  const double ratio = emscripten_get_device_pixel_ratio();
+  if (pixelRatio_ && ratio != pixelRatio_) PelluviaTellResize();
+  pixelRatio_ = ratio;
   const double now = emscripten_get_now();
   const double dt = std::clamp((now - lastMs_) / 1000.0, 0.0, 0.1);
   lastMs_ = now;

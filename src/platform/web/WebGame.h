@@ -49,6 +49,7 @@ class WebGame {
   TextInputBridge ime_;
   WebFonts fonts_;
   double lastMs_ = 0;
+  double pixelRatio_ = 0;  // the screen's, at the last frame
   bool announcedFirstFrame_ = false;
 };
 
