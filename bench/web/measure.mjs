@@ -4,8 +4,8 @@
 // game), and the CPU of the tab (its renderer and GPU processes) while the creature swims after a
 // first launch, with each renderer.
 //
-// usage: node bench/web/measure.mjs [--runs N] [--seconds S] [--renderers LIST] [BUILD_DIR [BUILD_WEB_DIR]]
-//   defaults: 3 runs, 20 s of swimming, accelerated,software, build/ and build-web/
+// usage: node bench/web/measure.mjs [--runs N] [--seconds S] [--renderers LIST] [--scale K] [BUILD_DIR [BUILD_WEB_DIR]]
+//   defaults: 3 runs, 20 s of swimming, accelerated,software, a device scale of 2, build/ and build-web/
 // Chromium has no GPU here: WebGL runs on its software rasteriser (SwiftShader), which a player's
 // GPU does not pay; the SDL software renderer ("software") shows the canvas with putImageData.
 import { spawn } from 'node:child_process';
@@ -29,6 +29,7 @@ const flag = (name, fallback) => {
 const runs = Number(flag('--runs', 3));
 const seconds = Number(flag('--seconds', 20));
 const renderers = flag('--renderers', 'accelerated,software').split(',');
+const deviceScaleFactor = Number(flag('--scale', 2));  // the screen's pixels per CSS pixel
 const build = resolve(args[0] || 'build');
 const web = join(resolve(args[1] || 'build-web'), 'web');
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -108,7 +109,7 @@ async function openBrowser(profile) {
     headless: true,
     args: ['--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport: { width: 405, height: 720 },
-    deviceScaleFactor: 2,
+    deviceScaleFactor,
   });
 }
 
